@@ -1,0 +1,138 @@
+// One-pass kernels: see fused.h.
+#include "kit/fused.h"
+
+#include <cstdint>
+
+#include "hwy/cache_control.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kit/fused.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+#include "kit/exp-inl.h"
+#include "kit/loop-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace TOLQ {
+namespace kit {
+namespace HWY_NAMESPACE {
+
+using D64 = hn::ScalableTag<double>;
+
+// Outputs at least this large are written with non-temporal stores: they
+// would only evict the inputs from the cache.
+constexpr size_t kStreamBytes = size_t(8) << 20;
+
+template <class V>
+HWY_INLINE V Gauss(D64 d, V c, V centre, V k, V amplitude) {
+  const V t = hn::Sub(c, centre);
+  return hn::Mul(Exp(d, hn::Mul(hn::Mul(t, t), k)), amplitude);
+}
+
+void GaussProfileImpl(const double *coords, size_t n, double centre, double k,
+                      double amplitude, double *dst) {
+  const D64 d;
+  const auto vc = hn::Set(d, centre), vk = hn::Set(d, k);
+  const auto va = hn::Set(d, amplitude);
+  Transform(d, coords, dst, n, [&](auto c) { return Gauss(d, c, vc, vk, va); });
+}
+
+void GaussProfileRangeImpl(double first, size_t n, double centre, double k,
+                           double amplitude, double *dst) {
+  const D64 d;
+  const size_t N = hn::Lanes(d);
+  const auto vc = hn::Set(d, centre), vk = hn::Set(d, k);
+  const auto va = hn::Set(d, amplitude);
+  const auto step = hn::Set(d, double(N));
+  auto c = hn::Add(hn::Iota(d, 0.0), hn::Set(d, first));  // exact integers
+  size_t i = 0;
+  for (; i + N <= n; i += N, c = hn::Add(c, step)) {
+    hn::StoreU(Gauss(d, c, vc, vk, va), d, dst + i);
+  }
+  if (i < n) StorePartial(d, Gauss(d, c, vc, vk, va), dst + i, n - i);
+}
+
+double OuterSumImpl(const double *a, size_t w, const double *b, size_t rows) {
+  const D64 d;
+  OuterChunks<D64> chunks(d, a, w, b);
+  return SumChunks(d, w * rows, chunks);
+}
+
+void OuterScaleImpl(const double *a, size_t w, const double *b, size_t rows,
+                    double f, double *dst) {
+  const D64 d;
+  const size_t N = hn::Lanes(d);
+  const size_t total = w * rows;
+  const auto vf = hn::Set(d, f);
+  OuterChunks<D64> chunks(d, a, w, b);
+  size_t i = 0;
+  const bool aligned = reinterpret_cast<uintptr_t>(dst) % (N * 8) == 0;
+  if (aligned && total * sizeof(double) >= kStreamBytes) {
+    for (; i + N <= total; i += N) {
+      hn::Stream(hn::Mul(chunks.Next(), vf), d, dst + i);
+    }
+    hwy::FlushStream();
+  } else {
+    for (; i + N <= total; i += N) {
+      hn::StoreU(hn::Mul(chunks.Next(), vf), d, dst + i);
+    }
+  }
+  if (i < total) {
+    StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
+  }
+}
+
+void SigmoidImpl(const double *src, size_t n, double centre, double negSlope,
+                 double *dst) {
+  const D64 d;
+  const auto vc = hn::Set(d, centre), vs = hn::Set(d, negSlope);
+  const auto one = hn::Set(d, 1.0);
+  Transform(d, src, dst, n, [&](auto v) {
+    const auto e = Exp(d, hn::Mul(hn::Sub(v, vc), vs));
+    return hn::Div(one, hn::Add(e, one));
+  });
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace kit
+}  // namespace TOLQ
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace TOLQ {
+namespace kit {
+
+HWY_EXPORT(GaussProfileImpl);
+HWY_EXPORT(GaussProfileRangeImpl);
+HWY_EXPORT(OuterSumImpl);
+HWY_EXPORT(OuterScaleImpl);
+HWY_EXPORT(SigmoidImpl);
+
+void GaussProfile(const double *coords, size_t n, double centre, double k,
+                  double amplitude, double *dst) {
+  HWY_DYNAMIC_DISPATCH(GaussProfileImpl)(coords, n, centre, k, amplitude, dst);
+}
+
+void GaussProfileRange(double first, size_t n, double centre, double k,
+                       double amplitude, double *dst) {
+  HWY_DYNAMIC_DISPATCH(GaussProfileRangeImpl)
+  (first, n, centre, k, amplitude, dst);
+}
+
+double OuterSum(const double *a, size_t w, const double *b, size_t rows) {
+  return HWY_DYNAMIC_DISPATCH(OuterSumImpl)(a, w, b, rows);
+}
+
+void OuterScale(const double *a, size_t w, const double *b, size_t rows,
+                double f, double *dst) {
+  HWY_DYNAMIC_DISPATCH(OuterScaleImpl)(a, w, b, rows, f, dst);
+}
+
+void Sigmoid(const double *src, size_t n, double centre, double negSlope,
+             double *dst) {
+  HWY_DYNAMIC_DISPATCH(SigmoidImpl)(src, n, centre, negSlope, dst);
+}
+
+}  // namespace kit
+}  // namespace TOLQ
+#endif  // HWY_ONCE
