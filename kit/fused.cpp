@@ -1,7 +1,9 @@
 // One-pass kernels: see fused.h.
 #include "kit/fused.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "hwy/cache_control.h"
 
@@ -21,7 +23,7 @@ using D64 = hn::ScalableTag<double>;
 
 // Outputs at least this large are written with non-temporal stores: they
 // would only evict the inputs from the cache.
-constexpr size_t kStreamBytes = size_t(8) << 20;
+constexpr size_t kStreamBytes = size_t(64) << 20;
 
 template <class V>
 HWY_INLINE V Gauss(D64 d, V c, V centre, V k, V amplitude) {
@@ -54,8 +56,36 @@ void GaussProfileRangeImpl(double first, size_t n, double centre, double k,
 
 double OuterSumImpl(const double *a, size_t w, const double *b, size_t rows) {
   const D64 d;
-  OuterChunks<D64> chunks(d, a, w, b);
-  return SumChunks(d, w * rows, chunks);
+  const size_t N = hn::Lanes(d);
+  if (w % (4 * N) != 0) {
+    OuterChunks<D64> chunks(d, a, w, b);
+    return SumChunks(d, w * rows, chunks);
+  }
+  // Rows of whole groups of four chunks: each row starts again at the first
+  // accumulator, so a plain row loop adds in SumChunks' order.
+  auto a0 = hn::Zero(d), a1 = hn::Zero(d), a2 = hn::Zero(d), a3 = hn::Zero(d);
+  for (size_t r = 0; r < rows; ++r) {
+    const auto br = hn::Set(d, b[r]);
+    for (size_t c = 0; c < w; c += 4 * N) {
+      a0 = hn::Add(a0, hn::Mul(hn::LoadU(d, a + c), br));
+      a1 = hn::Add(a1, hn::Mul(hn::LoadU(d, a + c + N), br));
+      a2 = hn::Add(a2, hn::Mul(hn::LoadU(d, a + c + 2 * N), br));
+      a3 = hn::Add(a3, hn::Mul(hn::LoadU(d, a + c + 3 * N), br));
+    }
+  }
+  const auto total = hn::Add(hn::Add(a0, a1), hn::Add(a2, a3));
+  return hn::GetLane(hn::SumOfLanes(d, total));
+}
+
+// Writes one row of w >= Lanes(d) values, v(c) for the chunk starting at
+// column c. The row ends with a chunk that overlaps the one before it (its
+// values are written twice, identically).
+template <class F>
+HWY_INLINE void WriteRow(D64 d, size_t w, double *out, const F &v) {
+  const size_t N = hn::Lanes(d);
+  size_t c = 0;
+  for (; c + N <= w; c += N) hn::StoreU(v(c), d, out + c);
+  if (c < w) hn::StoreU(v(w - N), d, out + w - N);
 }
 
 void OuterScaleImpl(const double *a, size_t w, const double *b, size_t rows,
@@ -64,21 +94,59 @@ void OuterScaleImpl(const double *a, size_t w, const double *b, size_t rows,
   const size_t N = hn::Lanes(d);
   const size_t total = w * rows;
   const auto vf = hn::Set(d, f);
-  OuterChunks<D64> chunks(d, a, w, b);
-  size_t i = 0;
   const bool aligned = reinterpret_cast<uintptr_t>(dst) % (N * 8) == 0;
   if (aligned && total * sizeof(double) >= kStreamBytes) {
+    // Flat, aligned chunks with non-temporal stores.
+    OuterChunks<D64> chunks(d, a, w, b);
+    size_t i = 0;
     for (; i + N <= total; i += N) {
       hn::Stream(hn::Mul(chunks.Next(), vf), d, dst + i);
     }
     hwy::FlushStream();
-  } else {
-    for (; i + N <= total; i += N) {
-      hn::StoreU(hn::Mul(chunks.Next(), vf), d, dst + i);
+    if (i < total) {
+      StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
     }
+    return;
   }
-  if (i < total) {
-    StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
+  if (w < N) {
+    OuterChunks<D64> chunks(d, a, w, b);
+    size_t i = 0;
+    for (; i + N <= total; i += N)
+      hn::StoreU(hn::Mul(chunks.Next(), vf), d, dst + i);
+    if (i < total) {
+      StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
+    }
+    return;
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    const auto br = hn::Set(d, b[r]);
+    WriteRow(d, w, dst + r * w, [&](size_t c) {
+      return hn::Mul(hn::Mul(hn::LoadU(d, a + c), br), vf);
+    });
+  }
+}
+
+void RepeatRowImpl(const double *row, size_t w, size_t rows, double *dst) {
+  const D64 d;
+  if (w < hn::Lanes(d)) {
+    for (size_t r = 0; r < rows; ++r) std::memcpy(dst + r * w, row, w * 8);
+    return;
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    WriteRow(d, w, dst + r * w,
+             [&](size_t c) { return hn::LoadU(d, row + c); });
+  }
+}
+
+void FillRowsImpl(const double *col, size_t w, size_t rows, double *dst) {
+  const D64 d;
+  if (w < hn::Lanes(d)) {
+    for (size_t r = 0; r < rows; ++r) std::fill_n(dst + r * w, w, col[r]);
+    return;
+  }
+  for (size_t r = 0; r < rows; ++r) {
+    const auto v = hn::Set(d, col[r]);
+    WriteRow(d, w, dst + r * w, [&](size_t) { return v; });
   }
 }
 
@@ -107,6 +175,8 @@ HWY_EXPORT(GaussProfileRangeImpl);
 HWY_EXPORT(OuterSumImpl);
 HWY_EXPORT(OuterScaleImpl);
 HWY_EXPORT(SigmoidImpl);
+HWY_EXPORT(RepeatRowImpl);
+HWY_EXPORT(FillRowsImpl);
 
 void GaussProfile(const double *coords, size_t n, double centre, double k,
                   double amplitude, double *dst) {
@@ -126,6 +196,14 @@ double OuterSum(const double *a, size_t w, const double *b, size_t rows) {
 void OuterScale(const double *a, size_t w, const double *b, size_t rows,
                 double f, double *dst) {
   HWY_DYNAMIC_DISPATCH(OuterScaleImpl)(a, w, b, rows, f, dst);
+}
+
+void RepeatRow(const double *row, size_t w, size_t rows, double *dst) {
+  HWY_DYNAMIC_DISPATCH(RepeatRowImpl)(row, w, rows, dst);
+}
+
+void FillRows(const double *col, size_t w, size_t rows, double *dst) {
+  HWY_DYNAMIC_DISPATCH(FillRowsImpl)(col, w, rows, dst);
 }
 
 void Sigmoid(const double *src, size_t n, double centre, double negSlope,

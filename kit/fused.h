@@ -24,6 +24,11 @@ double OuterSum(const double *a, size_t w, const double *b, size_t rows);
 void OuterScale(const double *a, size_t w, const double *b, size_t rows,
                 double f, double *dst);
 
+// dst[r * w + c] = row[c]: the row repeated.
+void RepeatRow(const double *row, size_t w, size_t rows, double *dst);
+// dst[r * w + c] = col[r]: each row filled with one value.
+void FillRows(const double *col, size_t w, size_t rows, double *dst);
+
 // dst[i] = 1 / (1 + exp((src[i] - centre) * negSlope)): SubC, MulC, Exp,
 // AddC(1) and Inv in one pass. src may equal dst or start after it.
 void Sigmoid(const double *src, size_t n, double centre, double negSlope,

@@ -56,7 +56,7 @@ Status ippsSqr_64f_I(double *srcDst, int len);
 
 // Exponential, at most 1 ulp from the correctly rounded result over the whole
 // double range (subnormal results included); NaN gives NaN, +inf gives +inf,
-// -inf gives +0, overflow gives +inf. Bit-identical on every CPU.
+// -inf gives +0, overflow gives +inf.
 Status ippsExp_64f(const double *src, double *dst, int len);
 Status ippsExp_64f_I(double *srcDst, int len);
 

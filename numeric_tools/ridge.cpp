@@ -1,8 +1,7 @@
 // A Gaussian ridge: one profile repeated across the x-y plane.
-#include <algorithm>
-
 #include "TOLQtools.h"
 #include "detail.h"
+#include "kit/fused.h"
 #include "kit/kit.h"
 
 namespace TOLQ {
@@ -14,23 +13,19 @@ void TOLQtools::gauss2Dridge(double amplitude, double centre, double sigma,
   // coordinates, amplitude applied, in 64-bit floats.
   const bool alongX = axis == 1;
   const int32_t length = alongX ? nx : ny;
-  detail::WorkArray<float> narrowed(length);
+  detail::WorkArray<float> narrow(length);
+  detail::WorkArray<double> widened(length);
   detail::ProfileIntoBuf1D(*this, alongX ? xcoord : ycoord, length, amplitude,
                            centre, sigma);
 
   // Every value of the plane is the nearest 32-bit float to one value of the
   // profile, widened exactly.
-  kit::ippsConvert_64f32f(buf1D, narrowed.get(), length);
+  kit::ippsConvert_64f32f(buf1D, narrow.get(), length);
+  kit::ippsConvert_32f64f(narrow.get(), widened.get(), length);
   if (alongX) {
-    kit::ippsConvert_32f64f(narrowed.get(), buf2D, nx);
-    for (int32_t j = 1; j < ny; ++j) {
-      kit::ippsCopy_64f(buf2D, buf2D + size_t(j) * size_t(nx), nx);
-    }
+    kit::RepeatRow(widened.get(), size_t(nx), size_t(ny), buf2D);
   } else {
-    for (int32_t j = 0; j < ny; ++j) {
-      double *row = buf2D + size_t(j) * size_t(nx);
-      std::fill(row, row + nx, double(narrowed.get()[j]));
-    }
+    kit::FillRows(widened.get(), size_t(nx), size_t(ny), buf2D);
   }
 }
 
