@@ -1,38 +1,106 @@
 // Exchange of the two outer dimensions of a 3-D array: see fused.h.
+// Source run (i2, i3) starts at d1 * (i2 + d2 * i3), destination run at
+// d1 * (i3 + d3 * i2); a run is d1 contiguous values.
 #include <algorithm>
-#include <cstring>
 
 #include "kit/fused.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kit/exchange.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
 namespace TOLQ {
 namespace kit {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-void ExchangeOuter(const double *src, size_t d1, size_t d2, size_t d3,
-                   double *dst) {
-  // Source run (i2, i3) starts at d1 * (i2 + d2 * i3), destination run at
-  // d1 * (i3 + d3 * i2).
-  if (d1 >= 16) {
-    // Runs of 128 bytes and more: copy each whole, writing dst front to back.
-    for (size_t i2 = 0; i2 < d2; ++i2) {
-      const double *s = src + d1 * i2;
-      double *o = dst + d1 * d3 * i2;
-      for (size_t i3 = 0; i3 < d3; ++i3, s += d1 * d2, o += d1) {
-        std::memcpy(o, s, d1 * sizeof(double));
+// Copies one run of n >= Lanes(d) values; the last vector may overlap the
+// one before it.
+template <class D>
+HWY_INLINE void CopyRun(D d, const double *s, double *o, size_t n) {
+  const size_t N = hn::Lanes(d);
+  size_t i = 0;
+  for (; i + N <= n; i += N) hn::StoreU(hn::LoadU(d, s + i), d, o + i);
+  if (i < n) hn::StoreU(hn::LoadU(d, s + n - N), d, o + n - N);
+}
+
+// Transposes a B x B block: rows of the source (stride ss) become rows of
+// the destination (stride os).
+#if HWY_MAX_BYTES >= 32
+constexpr size_t kBlock = 4;
+HWY_INLINE void TransposeBlock(const double *s, size_t ss, double *o,
+                               size_t os) {
+  const hn::FixedTag<double, 4> d;
+  const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + ss);
+  const auto c = hn::LoadU(d, s + 2 * ss), e = hn::LoadU(d, s + 3 * ss);
+  const auto ab0 = hn::InterleaveLower(d, a, b);  // a0 b0 a2 b2
+  const auto ab1 = hn::InterleaveUpper(d, a, b);  // a1 b1 a3 b3
+  const auto ce0 = hn::InterleaveLower(d, c, e);
+  const auto ce1 = hn::InterleaveUpper(d, c, e);
+  hn::StoreU(hn::ConcatLowerLower(d, ce0, ab0), d, o);
+  hn::StoreU(hn::ConcatLowerLower(d, ce1, ab1), d, o + os);
+  hn::StoreU(hn::ConcatUpperUpper(d, ce0, ab0), d, o + 2 * os);
+  hn::StoreU(hn::ConcatUpperUpper(d, ce1, ab1), d, o + 3 * os);
+}
+#elif HWY_MAX_BYTES >= 16
+constexpr size_t kBlock = 2;
+HWY_INLINE void TransposeBlock(const double *s, size_t ss, double *o,
+                               size_t os) {
+  const hn::FixedTag<double, 2> d;
+  const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + ss);
+  hn::StoreU(hn::InterleaveLower(d, a, b), d, o);
+  hn::StoreU(hn::InterleaveUpper(d, a, b), d, o + os);
+}
+#else
+constexpr size_t kBlock = 1;
+HWY_INLINE void TransposeBlock(const double *s, size_t, double *o, size_t) {
+  *o = *s;
+}
+#endif
+
+// d1 == 1: dst (d2 rows of d3) is the transpose of src (d3 rows of d2).
+// Destination rows are written kWide at a time, so that each source line
+// read is used whole before it leaves the cache.
+void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
+  constexpr size_t kWide = 2 * kBlock;
+  size_t i2 = 0;
+  for (; i2 + kWide <= d2; i2 += kWide) {
+    size_t i3 = 0;
+    for (; i3 + kBlock <= d3; i3 += kBlock) {
+      for (size_t w = 0; w < kWide; w += kBlock) {
+        TransposeBlock(src + (i2 + w) + d2 * i3, d2, dst + i3 + d3 * (i2 + w),
+                       d3);
       }
     }
-    return;
+    for (; i3 < d3; ++i3) {
+      for (size_t w = 0; w < kWide; ++w) {
+        dst[i3 + d3 * (i2 + w)] = src[(i2 + w) + d2 * i3];
+      }
+    }
   }
-  // Short runs: a blocked transpose, so that both the runs read and the runs
-  // written in one tile stay in the first-level cache.
-  const size_t tile = d1 <= 2 ? 32 : 16;
-  for (size_t b2 = 0; b2 < d2; b2 += tile) {
-    const size_t e2 = std::min(d2, b2 + tile);
-    for (size_t b3 = 0; b3 < d3; b3 += tile) {
-      const size_t e3 = std::min(d3, b3 + tile);
-      for (size_t i2 = b2; i2 < e2; ++i2) {
-        const double *s = src + d1 * (i2 + d2 * b3);
-        double *o = dst + d1 * (b3 + d3 * i2);
-        for (size_t i3 = b3; i3 < e3; ++i3, s += d1 * d2, o += d1) {
+  for (; i2 < d2; ++i2) {
+    for (size_t i3 = 0; i3 < d3; ++i3) dst[i3 + d3 * i2] = src[i2 + d2 * i3];
+  }
+}
+
+// Runs of d1 >= 2 values. For a group of neighbouring i2 the source runs of
+// one i3 lie side by side (about 512 bytes read at once); each run goes to
+// its own destination row, which fills front to back as i3 advances.
+void RunsImpl(const double *src, size_t d1, size_t d2, size_t d3, double *dst) {
+  const hn::ScalableTag<double> d;
+  const bool vectors = d1 >= hn::Lanes(d);
+  const size_t group = std::max<size_t>(1, 64 / d1);
+  for (size_t g = 0; g < d2; g += group) {
+    const size_t end = std::min(d2, g + group);
+    for (size_t i3 = 0; i3 < d3; ++i3) {
+      const double *s = src + d1 * (g + d2 * i3);
+      for (size_t i2 = g; i2 < end; ++i2, s += d1) {
+        double *o = dst + d1 * (i3 + d3 * i2);
+        if (vectors) {
+          CopyRun(d, s, o, d1);
+        } else {
           for (size_t i1 = 0; i1 < d1; ++i1) o[i1] = s[i1];
         }
       }
@@ -40,5 +108,27 @@ void ExchangeOuter(const double *src, size_t d1, size_t d2, size_t d3,
   }
 }
 
+}  // namespace HWY_NAMESPACE
 }  // namespace kit
 }  // namespace TOLQ
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace TOLQ {
+namespace kit {
+
+HWY_EXPORT(TransposeImpl);
+HWY_EXPORT(RunsImpl);
+
+void ExchangeOuter(const double *src, size_t d1, size_t d2, size_t d3,
+                   double *dst) {
+  if (d1 == 1) {
+    HWY_DYNAMIC_DISPATCH(TransposeImpl)(src, d2, d3, dst);
+  } else {
+    HWY_DYNAMIC_DISPATCH(RunsImpl)(src, d1, d2, d3, dst);
+  }
+}
+
+}  // namespace kit
+}  // namespace TOLQ
+#endif  // HWY_ONCE

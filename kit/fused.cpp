@@ -39,19 +39,39 @@ void GaussProfileImpl(const double *coords, size_t n, double centre, double k,
   Transform(d, coords, dst, n, [&](auto c) { return Gauss(d, c, vc, vk, va); });
 }
 
-void GaussProfileRangeImpl(double first, size_t n, double centre, double k,
-                           double amplitude, double *dst) {
-  const D64 d;
-  const size_t N = hn::Lanes(d);
-  const auto vc = hn::Set(d, centre), vk = hn::Set(d, k);
-  const auto va = hn::Set(d, amplitude);
-  const auto step = hn::Set(d, double(N));
-  auto c = hn::Add(hn::Iota(d, 0.0), hn::Set(d, first));  // exact integers
-  size_t i = 0;
-  for (; i + N <= n; i += N, c = hn::Add(c, step)) {
-    hn::StoreU(Gauss(d, c, vc, vk, va), d, dst + i);
+// Profile values at first, first + 1, ... (exact integers), stored as they
+// are produced and handed to SumChunks, so the sum equals ippsSum_64f over
+// the stored values.
+struct GaussRangeChunks {
+  D64 d;
+  hn::Vec<D64> c, step, centre, k, amplitude;
+  double *out;
+
+  hn::Vec<D64> Next() {
+    const auto v = Gauss(d, c, centre, k, amplitude);
+    hn::StoreU(v, d, out);
+    out += hn::Lanes(d);
+    c = hn::Add(c, step);
+    return v;
   }
-  if (i < n) StorePartial(d, Gauss(d, c, vc, vk, va), dst + i, n - i);
+  hn::Vec<D64> Tail(size_t count) {
+    const auto v = Gauss(d, c, centre, k, amplitude);
+    StorePartial(d, v, out, count);
+    return hn::IfThenElseZero(hn::FirstN(d, count), v);  // padded with +0
+  }
+};
+
+double GaussProfileRangeImpl(double first, size_t n, double centre, double k,
+                             double amplitude, double *dst) {
+  const D64 d;
+  GaussRangeChunks chunks{d,
+                          hn::Add(hn::Iota(d, 0.0), hn::Set(d, first)),
+                          hn::Set(d, double(hn::Lanes(d))),
+                          hn::Set(d, centre),
+                          hn::Set(d, k),
+                          hn::Set(d, amplitude),
+                          dst};
+  return SumChunks(d, n, chunks);
 }
 
 double OuterSumImpl(const double *a, size_t w, const double *b, size_t rows) {
@@ -183,10 +203,10 @@ void GaussProfile(const double *coords, size_t n, double centre, double k,
   HWY_DYNAMIC_DISPATCH(GaussProfileImpl)(coords, n, centre, k, amplitude, dst);
 }
 
-void GaussProfileRange(double first, size_t n, double centre, double k,
-                       double amplitude, double *dst) {
-  HWY_DYNAMIC_DISPATCH(GaussProfileRangeImpl)
-  (first, n, centre, k, amplitude, dst);
+double GaussProfileRange(double first, size_t n, double centre, double k,
+                         double amplitude, double *dst) {
+  return HWY_DYNAMIC_DISPATCH(GaussProfileRangeImpl)(first, n, centre, k,
+                                                     amplitude, dst);
 }
 
 double OuterSum(const double *a, size_t w, const double *b, size_t rows) {

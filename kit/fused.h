@@ -13,9 +13,10 @@ namespace kit {
 // c_i = coords[i]: SubC, Sqr, MulC(k), Exp and MulC(amplitude) in one pass.
 void GaussProfile(const double *coords, size_t n, double centre, double k,
                   double amplitude, double *dst);
-// The same with c_i = first + i (integers, held exactly).
-void GaussProfileRange(double first, size_t n, double centre, double k,
-                       double amplitude, double *dst);
+// The same with c_i = first + i (integers, held exactly). Returns what
+// ippsSum_64f gives over the n values written.
+double GaussProfileRange(double first, size_t n, double centre, double k,
+                         double amplitude, double *dst);
 
 // ippsSum_64f over the outer product a[c] * b[r] (flat index r * w + c, for
 // r < rows and c < w), computed without storing the products.

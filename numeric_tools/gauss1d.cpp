@@ -44,11 +44,11 @@ void TOLQtools::gauss1Dnorm(double amplitude, double centre, double sigma,
         halfWidth, nmax));
   }
   const int32_t m = 2 * halfWidth + 1;
-  // g_j = exp((((j - h) - centre)^2) * k) at the offsets -h .. h.
-  kit::GaussProfileRange(-double(halfWidth), size_t(m), centre,
-                         detail::GaussFactor(sigma), 1.0, buf1D);
-  double sum = 0;
-  kit::ippsSum_64f(buf1D, m, &sum);
+  // g_j = exp((((j - h) - centre)^2) * k) at the offsets -h .. h, and their
+  // sum.
+  const double sum =
+      kit::GaussProfileRange(-double(halfWidth), size_t(m), centre,
+                             detail::GaussFactor(sigma), 1.0, buf1D);
   const double q = amplitude / sum;  // one division; no guard on the sum
   kit::ippsMulC_64f_I(q, buf1D, m);
 }
