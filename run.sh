@@ -21,7 +21,7 @@ shift || true
 packages=(cmake make g++ libhwy-dev)
 case "$what" in
   example) ;;
-  tests) packages+=(libgtest-dev libgmock-dev libmpfr-dev) ;;
+  tests) packages+=(libgtest-dev libmpfr-dev) ;;
   bench) packages+=(libbenchmark-dev libeigen3-dev) ;;
   *)
     echo "usage: $0 example|tests|bench [benchmark arguments]" >&2
