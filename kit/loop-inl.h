@@ -38,7 +38,8 @@ HWY_INLINE void StorePartial(D d, hn::Vec<D> v, T *p, size_t count) {
   std::memcpy(p, buf, count * sizeof(T));
 }
 
-// dst[i] = f(src[i]) for i in [0, n); src and dst may be the same array.
+// dst[i] = f(src[i]) for i in [0, n); dst may equal src or start before it
+// (every value is loaded before the store that could overwrite it).
 template <class D, class F>
 HWY_INLINE void Transform(D d, const double *src, double *dst, size_t n,
                           const F &f) {

@@ -30,14 +30,14 @@ void TOLQtools::sigmoid(double *src, double slope, double centre,
   const auto to = reinterpret_cast<uintptr_t>(buf3D);
   const size_t bytes = size_t(length) * sizeof(double);
   const bool clobbers = from < to && to - from < bytes;
-  const double *in = src;
-  detail::WorkArray<double> staged(clobbers ? length : 1);
-  if (clobbers) {
-    kit::ippsCopy_64f(src, staged.get(), length);
-    in = staged.get();
-  }
   // 1 / (1 + exp((v - centre) * -slope)), the sign changed once, exactly.
-  kit::Sigmoid(in, size_t(length), centre, -slope, buf3D);
+  if (!clobbers) {
+    kit::Sigmoid(src, size_t(length), centre, -slope, buf3D);
+    return;
+  }
+  detail::WorkArray<double> staged(length);
+  kit::ippsCopy_64f(src, staged.get(), length);
+  kit::Sigmoid(staged.get(), size_t(length), centre, -slope, buf3D);
 }
 
 }  // namespace TOLQ
