@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "TOLQtools.h"
 #include "kit/kit.h"
 #include "peers.h"
@@ -477,6 +481,26 @@ void AddKitExponential() {
   }
 }
 
+// Keeps the run on the CPU it started on: the cores of a shared machine
+// reach memory at different speeds, and an operation timed on one core and
+// its limit on another would give a ratio of neither. A run started under
+// taskset keeps the CPUs it was given.
+void PinToOneCpu() {
+#ifdef __linux__
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) == 1) {
+    return;
+  }
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return;
+  CPU_ZERO(&cpus);
+  CPU_SET(cpu, &cpus);
+  if (sched_setaffinity(0, sizeof cpus, &cpus) == 0) {
+    std::cerr << "tolq_bench: pinned to CPU " << cpu << "\n";
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace tolq_bench
 
@@ -513,6 +537,7 @@ int main(int argc, char **argv) {
   AddShiftdim();
   AddKitExponential();
 
+  PinToOneCpu();
   std::cerr << "tolq_bench: results and ratios print once every benchmark has "
                "run\n";
   const auto reporter = MakeRatioReporter();
