@@ -23,55 +23,79 @@ using D64 = hn::ScalableTag<double>;
 
 // Outputs at least this large are written with non-temporal stores: they
 // would only evict the inputs from the cache.
-constexpr size_t kStreamBytes = size_t(64) << 20;
+constexpr size_t kStreamBytes = size_t(8) << 20;
 
-template <class V>
+// exp(((c - centre) * (c - centre)) * k) * amplitude. The multiplication by
+// an amplitude of exactly 1 changes no value an exponential can give, so
+// kScale == false leaves it out.
+template <bool kScale, class V>
 HWY_INLINE V Gauss(D64 d, V c, V centre, V k, V amplitude) {
   const V t = hn::Sub(c, centre);
-  return hn::Mul(Exp(d, hn::Mul(hn::Mul(t, t), k)), amplitude);
+  const V e = Exp(d, hn::Mul(hn::Mul(t, t), k));
+  return kScale ? hn::Mul(e, amplitude) : e;
 }
 
-void GaussProfileImpl(const double *coords, size_t n, double centre, double k,
+template <bool kScale>
+void GaussProfileLoop(const double *coords, size_t n, double centre, double k,
                       double amplitude, double *dst) {
   const D64 d;
   const auto vc = hn::Set(d, centre), vk = hn::Set(d, k);
   const auto va = hn::Set(d, amplitude);
-  Transform(d, coords, dst, n, [&](auto c) { return Gauss(d, c, vc, vk, va); });
+  Transform(d, coords, dst, n,
+            [&](auto c) { return Gauss<kScale>(d, c, vc, vk, va); });
+}
+
+void GaussProfileImpl(const double *coords, size_t n, double centre, double k,
+                      double amplitude, double *dst) {
+  if (amplitude == 1.0) {
+    GaussProfileLoop<false>(coords, n, centre, k, amplitude, dst);
+  } else {
+    GaussProfileLoop<true>(coords, n, centre, k, amplitude, dst);
+  }
 }
 
 // Profile values at first, first + 1, ... (exact integers), stored as they
 // are produced and handed to SumChunks, so the sum equals ippsSum_64f over
 // the stored values.
+template <bool kScale>
 struct GaussRangeChunks {
   D64 d;
   hn::Vec<D64> c, step, centre, k, amplitude;
   double *out;
 
   hn::Vec<D64> Next() {
-    const auto v = Gauss(d, c, centre, k, amplitude);
+    const auto v = Gauss<kScale>(d, c, centre, k, amplitude);
     hn::StoreU(v, d, out);
     out += hn::Lanes(d);
     c = hn::Add(c, step);
     return v;
   }
   hn::Vec<D64> Tail(size_t count) {
-    const auto v = Gauss(d, c, centre, k, amplitude);
+    const auto v = Gauss<kScale>(d, c, centre, k, amplitude);
     StorePartial(d, v, out, count);
     return hn::IfThenElseZero(hn::FirstN(d, count), v);  // padded with +0
   }
 };
 
-double GaussProfileRangeImpl(double first, size_t n, double centre, double k,
+template <bool kScale>
+double GaussProfileRangeLoop(double first, size_t n, double centre, double k,
                              double amplitude, double *dst) {
   const D64 d;
-  GaussRangeChunks chunks{d,
-                          hn::Add(hn::Iota(d, 0.0), hn::Set(d, first)),
-                          hn::Set(d, double(hn::Lanes(d))),
-                          hn::Set(d, centre),
-                          hn::Set(d, k),
-                          hn::Set(d, amplitude),
-                          dst};
+  GaussRangeChunks<kScale> chunks{d,
+                                  hn::Add(hn::Iota(d, 0.0), hn::Set(d, first)),
+                                  hn::Set(d, double(hn::Lanes(d))),
+                                  hn::Set(d, centre),
+                                  hn::Set(d, k),
+                                  hn::Set(d, amplitude),
+                                  dst};
   return SumChunks(d, n, chunks);
+}
+
+double GaussProfileRangeImpl(double first, size_t n, double centre, double k,
+                             double amplitude, double *dst) {
+  return amplitude == 1.0
+             ? GaussProfileRangeLoop<false>(first, n, centre, k, amplitude, dst)
+             : GaussProfileRangeLoop<true>(first, n, centre, k, amplitude, dst);
 }
 
 double OuterSumImpl(const double *a, size_t w, const double *b, size_t rows) {
@@ -108,41 +132,64 @@ HWY_INLINE void WriteRow(D64 d, size_t w, double *out, const F &v) {
   if (c < w) hn::StoreU(v(w - N), d, out + w - N);
 }
 
+// True when an output of total values at dst is better written with
+// non-temporal stores in whole aligned vectors.
+HWY_INLINE bool ShouldStream(D64 d, const double *dst, size_t total) {
+  const size_t N = hn::Lanes(d);
+  return total * sizeof(double) >= kStreamBytes &&
+         reinterpret_cast<uintptr_t>(dst) % (N * sizeof(double)) == 0;
+}
+
+// Writes rows of w >= Lanes(d) values: row r is rowFn(r), a function of the
+// chunk's column. Rows that are whole vectors of a large output are streamed.
+template <class RowFn>
+HWY_INLINE void WriteRows(D64 d, size_t w, size_t rows, double *dst,
+                          const RowFn &rowFn) {
+  const size_t N = hn::Lanes(d);
+  if (w % N == 0 && ShouldStream(d, dst, w * rows)) {
+    for (size_t r = 0; r < rows; ++r) {
+      const auto v = rowFn(r);
+      double *out = dst + r * w;
+      for (size_t c = 0; c < w; c += N) hn::Stream(v(c), d, out + c);
+    }
+    hwy::FlushStream();
+    return;
+  }
+  for (size_t r = 0; r < rows; ++r) WriteRow(d, w, dst + r * w, rowFn(r));
+}
+
 void OuterScaleImpl(const double *a, size_t w, const double *b, size_t rows,
                     double f, double *dst) {
   const D64 d;
   const size_t N = hn::Lanes(d);
   const size_t total = w * rows;
   const auto vf = hn::Set(d, f);
-  const bool aligned = reinterpret_cast<uintptr_t>(dst) % (N * 8) == 0;
-  if (aligned && total * sizeof(double) >= kStreamBytes) {
-    // Flat, aligned chunks with non-temporal stores.
-    OuterChunks<D64> chunks(d, a, w, b);
-    size_t i = 0;
+  const bool stream = ShouldStream(d, dst, total);
+  if (w >= N && (w % N == 0 || !stream)) {
+    WriteRows(d, w, rows, dst, [&](size_t r) {
+      const auto br = hn::Set(d, b[r]);
+      return [&, br](size_t c) {
+        return hn::Mul(hn::Mul(hn::LoadU(d, a + c), br), vf);
+      };
+    });
+    return;
+  }
+  // Rows shorter than a vector, or a large output whose rows do not start on
+  // whole vectors: flat chunks, aligned when streamed.
+  OuterChunks<D64> chunks(d, a, w, b);
+  size_t i = 0;
+  if (stream) {
     for (; i + N <= total; i += N) {
       hn::Stream(hn::Mul(chunks.Next(), vf), d, dst + i);
     }
     hwy::FlushStream();
-    if (i < total) {
-      StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
-    }
-    return;
-  }
-  if (w < N) {
-    OuterChunks<D64> chunks(d, a, w, b);
-    size_t i = 0;
-    for (; i + N <= total; i += N)
+  } else {
+    for (; i + N <= total; i += N) {
       hn::StoreU(hn::Mul(chunks.Next(), vf), d, dst + i);
-    if (i < total) {
-      StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
     }
-    return;
   }
-  for (size_t r = 0; r < rows; ++r) {
-    const auto br = hn::Set(d, b[r]);
-    WriteRow(d, w, dst + r * w, [&](size_t c) {
-      return hn::Mul(hn::Mul(hn::LoadU(d, a + c), br), vf);
-    });
+  if (i < total) {
+    StorePartial(d, hn::Mul(chunks.Tail(total - i), vf), dst + i, total - i);
   }
 }
 
@@ -152,10 +199,9 @@ void RepeatRowImpl(const double *row, size_t w, size_t rows, double *dst) {
     for (size_t r = 0; r < rows; ++r) std::memcpy(dst + r * w, row, w * 8);
     return;
   }
-  for (size_t r = 0; r < rows; ++r) {
-    WriteRow(d, w, dst + r * w,
-             [&](size_t c) { return hn::LoadU(d, row + c); });
-  }
+  WriteRows(d, w, rows, dst, [&](size_t) {
+    return [&](size_t c) { return hn::LoadU(d, row + c); };
+  });
 }
 
 void FillRowsImpl(const double *col, size_t w, size_t rows, double *dst) {
@@ -164,10 +210,10 @@ void FillRowsImpl(const double *col, size_t w, size_t rows, double *dst) {
     for (size_t r = 0; r < rows; ++r) std::fill_n(dst + r * w, w, col[r]);
     return;
   }
-  for (size_t r = 0; r < rows; ++r) {
+  WriteRows(d, w, rows, dst, [&](size_t r) {
     const auto v = hn::Set(d, col[r]);
-    WriteRow(d, w, dst + r * w, [&](size_t) { return v; });
-  }
+    return [v](size_t) { return v; };
+  });
 }
 
 void SigmoidImpl(const double *src, size_t n, double centre, double negSlope,

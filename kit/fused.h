@@ -1,6 +1,7 @@
 // One-pass kernels behind the library's operations. Each computes, value for
 // value and bit for bit, what a sequence of the kit's whole-array primitives
-// computes, but reads and writes each array once.
+// computes, but reads and writes each array once. (Where two NaNs meet in one
+// operation, which of them comes out is left open, as IEEE 754 leaves it.)
 #ifndef TOLQ_KIT_FUSED_H_
 #define TOLQ_KIT_FUSED_H_
 

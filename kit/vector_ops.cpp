@@ -58,6 +58,11 @@ double SumImpl(const double *src, size_t n) {
 }
 
 void Convert64f32fImpl(const double *src, float *dst, size_t n) {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+  // These targets' DemoteTo clamps to the largest float instead of rounding
+  // to infinity; the language's conversion rounds to nearest.
+  for (size_t i = 0; i < n; ++i) dst[i] = static_cast<float>(src[i]);
+#else
   const D64 d;
   const hn::Rebind<float, D64> df;
   const size_t N = hn::Lanes(d);
@@ -69,6 +74,7 @@ void Convert64f32fImpl(const double *src, float *dst, size_t n) {
     StorePartial(df, hn::DemoteTo(df, LoadPartial(d, src + i, n - i)), dst + i,
                  n - i);
   }
+#endif
 }
 
 void Convert32f64fImpl(const float *src, double *dst, size_t n) {
