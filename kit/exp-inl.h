@@ -82,17 +82,17 @@ HWY_INLINE ExpParts<D> ExpReduce(D d, hn::Vec<D> x) {
   return {s, hn::Add(err, hn::Sub(p, lo)), n};
 }
 
-// exp for x outside [-707, 709], where 2^n or the result leaves the normal
-// range: clamps x, scales in two exact steps, and rounds results below
-// 2^-1022 once, on the subnormal grid.
+// exp for any x, NaN and infinities included: clamps x, scales in two exact
+// steps, and rounds results below 2^-1022 once, on the subnormal grid.
 template <class D>
-HWY_NOINLINE hn::Vec<D> ExpExtreme(D d, hn::Vec<D> x) {
+HWY_NOINLINE hn::Vec<D> ExpAnyRange(D d, hn::Vec<D> x) {
   using V = hn::Vec<D>;
   const hn::RebindToSigned<D> di;
   const V one = hn::Set(d, 1.0);
-  // NaN lanes compute on 0 (the caller restores them); the clamp keeps n
+  // NaN lanes compute on 0 and are restored at the end; the clamp keeps n
   // inside [-1077, 1025], far enough for +inf and +0 to come out naturally.
-  V xc = hn::IfThenZeroElse(hn::IsNaN(x), x);
+  const auto isNaN = hn::IsNaN(x);
+  V xc = hn::IfThenZeroElse(isNaN, x);
   xc = hn::Min(hn::Max(xc, hn::Set(d, -746.0)), hn::Set(d, 710.0));
   const ExpParts<D> e = ExpReduce(d, xc);
 
@@ -113,25 +113,22 @@ HWY_NOINLINE hn::Vec<D> ExpExtreme(D d, hn::Vec<D> x) {
   const V sub = hn::Mul(hn::Sub(z, one), hn::Set(d, 0x1p-1022));
   const auto useSub =
       hn::And(hn::Lt(xc, hn::Set(d, -707.0)), hn::Lt(hn::Add(S, T), one));
-  return hn::IfThenElse(useSub, sub, normal);
+  const V result = hn::IfThenElse(useSub, sub, normal);
+  return hn::IfThenElse(isNaN, hn::Add(x, x), result);
 }
 
 template <class D>
 HWY_INLINE hn::Vec<D> Exp(D d, hn::Vec<D> x) {
   using V = hn::Vec<D>;
   const hn::RebindToSigned<D> di;
-  const ExpParts<D> e = ExpReduce(d, x);
-  // For x in [-707, 709] both 2^n and the result are normal: add n to the
-  // exponent field.
-  const V y = hn::Add(e.s, e.t);
-  V result =
-      hn::BitCast(d, hn::Add(hn::BitCast(di, y), hn::ShiftLeft<52>(e.n)));
-  const auto extreme =
-      hn::Or(hn::Gt(x, hn::Set(d, 709.0)), hn::Lt(x, hn::Set(d, -707.0)));
-  if (HWY_UNLIKELY(!hn::AllFalse(d, extreme))) {
-    result = hn::IfThenElse(extreme, ExpExtreme(d, x), result);
+  // Common case, every lane in [-707, 707]: 2^n and the result are normal,
+  // and n is added to the exponent field. NaN fails the test.
+  if (HWY_LIKELY(hn::AllTrue(d, hn::Le(hn::Abs(x), hn::Set(d, 707.0))))) {
+    const ExpParts<D> e = ExpReduce(d, x);
+    const V y = hn::Add(e.s, e.t);
+    return hn::BitCast(d, hn::Add(hn::BitCast(di, y), hn::ShiftLeft<52>(e.n)));
   }
-  return hn::IfThenElse(hn::IsNaN(x), hn::Add(x, x), result);
+  return ExpAnyRange(d, x);
 }
 
 }  // namespace HWY_NAMESPACE

@@ -61,6 +61,14 @@ inline double GaussFactor(double sigma) {
   return -0.5 / square;
 }
 
+// The normalising sum of all products a_i * b_j of two unit profiles (values
+// in [0, 1] or NaN). Far above the subnormal range it is (sum a) * (sum b):
+// the products' own roundings change the sum by less than 64-bit precision,
+// and no pass over the products is needed. Otherwise (a tiny, zero or NaN
+// result) it is the sum of the rounded products themselves, in the kit's
+// order, so that products that underflow to zero count as zero.
+double ProductSum(const double *a, size_t na, const double *b, size_t nb);
+
 // buf1D[0 .. n) = the profile of amplitude, centre and sigma over coords,
 // buf1D[n .. nmax) = 0.
 void ProfileIntoBuf1D(TOLQtools &grid, const double *coords, int32_t n,

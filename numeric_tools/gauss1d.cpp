@@ -19,6 +19,15 @@ void ProfileIntoBuf1D(TOLQtools &grid, const double *coords, int32_t n,
   if (n < grid.nmax) kit::ippsZero_64f(grid.buf1D + n, grid.nmax - n);
 }
 
+double ProductSum(const double *a, size_t na, const double *b, size_t nb) {
+  double sumA = 0, sumB = 0;
+  kit::ippsSum_64f(a, int(na), &sumA);
+  kit::ippsSum_64f(b, int(nb), &sumB);
+  const double product = sumA * sumB;
+  if (product >= 0x1p-960) return product;
+  return kit::OuterSum(a, na, b, nb);
+}
+
 }  // namespace detail
 
 void TOLQtools::gauss1D(double amplitude, double centre, double sigma,

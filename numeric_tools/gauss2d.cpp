@@ -19,8 +19,8 @@ void Plane(TOLQtools &g, double amplitude, double centreX, double sigmaX,
 
   double factor = amplitude;
   if (normalise) {
-    // The sum of the products as they will be stored, in the kit's order.
-    const double sum = kit::OuterSum(gx.get(), size_t(g.nx), gy, size_t(g.ny));
+    const double sum =
+        detail::ProductSum(gx.get(), size_t(g.nx), gy, size_t(g.ny));
     factor = amplitude / sum;  // one division; no guard on the sum
   }
   kit::OuterScale(gx.get(), size_t(g.nx), gy, size_t(g.ny), factor, g.buf2D);

@@ -27,9 +27,8 @@ void Volume(TOLQtools &g, double amplitude, double centreX, double sigmaX,
   const size_t plane = detail::PlaneCount(g);
   double factor = amplitude;
   if (normalise) {
-    // The sum of the slices' products as they will be stored, in the kit's
-    // order, computed from the cached plane instead of a pass over memory.
-    const double sum = kit::OuterSum(g.buf2D, plane, gz, size_t(g.nz));
+    // From the plane and the z profile, not from a pass over the volume.
+    const double sum = detail::ProductSum(g.buf2D, plane, gz, size_t(g.nz));
     factor = amplitude / sum;  // one division; no guard on the sum
   }
   kit::OuterScale(g.buf2D, plane, gz, size_t(g.nz), factor, g.buf3D);

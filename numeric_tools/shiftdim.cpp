@@ -16,12 +16,14 @@ void TOLQtools::shiftdim(double *src, int32_t d1, int32_t d2, int32_t d3,
   if (src == nullptr || dst == nullptr) {
     throw std::invalid_argument("shiftdim: null array with sizes > 0");
   }
-  // d1 * d2 * d3 values must be addressable.
-  const uint64_t count = uint64_t(d1) * uint64_t(d2) * uint64_t(d3);
-  if (count > uint64_t(PTRDIFF_MAX) / sizeof(double)) {
+  // d1 * d2 * d3 values must be addressable; d1 * d2 < 2^62 cannot overflow.
+  const uint64_t limit = uint64_t(PTRDIFF_MAX) / sizeof(double);
+  const uint64_t runsTimesD1 = uint64_t(d1) * uint64_t(d2);
+  if (runsTimesD1 > limit / uint64_t(d3)) {
     throw std::invalid_argument(
         "shiftdim: d1 * d2 * d3 exceeds the address space");
   }
+  const uint64_t count = runsTimesD1 * uint64_t(d3);
 
   const auto s = reinterpret_cast<uintptr_t>(src);
   const auto o = reinterpret_cast<uintptr_t>(dst);
