@@ -123,11 +123,15 @@ void AddOp(const Case &c) {
            [c](benchmark::State &state) { Time(state, c, c.run); });
 }
 
-// memset of the bytes the operation writes.
+// memset of the bytes the operation writes. The byte is not zero: the
+// operations write data, and on some machines large writes of zeros cost
+// markedly less than writes of data (on the machine this suite was written
+// on, a 128 MiB memset of zeros took 2/3 of the time of one of any other
+// byte), which would make the limit one that no operation can reach.
 void AddMemset(const Case &c) {
   Register(Name(c.op, "memset", c.size), [c](benchmark::State &state) {
     Time(state, c, [&] {
-      std::memset(Scratch(2, c.count), 0, c.count * sizeof(double));
+      std::memset(Scratch(2, c.count), 0x3f, c.count * sizeof(double));
     });
   });
 }

@@ -3,6 +3,7 @@
 // d1 * (i3 + d3 * i2); a run is d1 contiguous values.
 #include <algorithm>
 
+#include "hwy/cache_control.h"
 #include "kit/fused.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -65,10 +66,17 @@ HWY_INLINE void TransposeBlock(const double *s, size_t, double *o, size_t) {
 // read is used whole before it leaves the cache.
 void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
   constexpr size_t kWide = 2 * kBlock;
+  constexpr size_t kAheadRows = 16;
   size_t i2 = 0;
   for (; i2 + kWide <= d2; i2 += kWide) {
     size_t i3 = 0;
     for (; i3 + kBlock <= d3; i3 += kBlock) {
+      // The source rows are far apart: fetch the lines a few blocks ahead.
+      if (i3 + kAheadRows + kBlock <= d3) {
+        for (size_t r = 0; r < kBlock; ++r) {
+          hwy::Prefetch(src + i2 + d2 * (i3 + kAheadRows + r));
+        }
+      }
       for (size_t w = 0; w < kWide; w += kBlock) {
         TransposeBlock(src + (i2 + w) + d2 * i3, d2, dst + i3 + d3 * (i2 + w),
                        d3);
@@ -90,12 +98,21 @@ void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
 // its own destination row, which fills front to back as i3 advances.
 void RunsImpl(const double *src, size_t d1, size_t d2, size_t d3, double *dst) {
   const hn::ScalableTag<double> d;
+  constexpr size_t kAhead = 8;
   const bool vectors = d1 >= hn::Lanes(d);
   const size_t group = std::max<size_t>(1, 64 / d1);
   for (size_t g = 0; g < d2; g += group) {
     const size_t end = std::min(d2, g + group);
+    const size_t groupValues = (end - g) * d1;
     for (size_t i3 = 0; i3 < d3; ++i3) {
       const double *s = src + d1 * (g + d2 * i3);
+      // The next chunks are d1 * d2 values apart: fetch them ahead.
+      if (i3 + kAhead < d3) {
+        const double *next = s + kAhead * d1 * d2;
+        for (size_t v = 0; v < groupValues && v < 64; v += 8) {
+          hwy::Prefetch(next + v);
+        }
+      }
       for (size_t i2 = g; i2 < end; ++i2, s += d1) {
         double *o = dst + d1 * (i3 + d3 * i2);
         if (vectors) {

@@ -23,7 +23,7 @@ using D64 = hn::ScalableTag<double>;
 
 // Outputs at least this large are written with non-temporal stores: they
 // would only evict the inputs from the cache.
-constexpr size_t kStreamBytes = size_t(8) << 20;
+constexpr size_t kStreamBytes = size_t(64) << 20;
 
 // exp(((c - centre) * (c - centre)) * k) * amplitude. The multiplication by
 // an amplitude of exactly 1 changes no value an exponential can give, so
@@ -193,6 +193,26 @@ void OuterScaleImpl(const double *a, size_t w, const double *b, size_t rows,
   }
 }
 
+// The volume straight from the three profiles, each row recomputing its
+// products X_i * Y_j from the first-level cache: cheaper than reading them
+// back from the plane, whose loads compete with the volume's stores.
+bool OuterScale3Impl(const double *x, size_t nx, const double *y, size_t ny,
+                     const double *z, size_t nz, double f, double *dst) {
+  const D64 d;
+  const size_t N = hn::Lanes(d);
+  if (nx < N || (nx % N != 0 && ShouldStream(d, dst, nx * ny * nz))) {
+    return false;
+  }
+  const auto vf = hn::Set(d, f);
+  WriteRows(d, nx, ny * nz, dst, [&](size_t r) {
+    const auto yj = hn::Set(d, y[r % ny]), zk = hn::Set(d, z[r / ny]);
+    return [&, yj, zk](size_t c) {
+      return hn::Mul(hn::Mul(hn::Mul(hn::LoadU(d, x + c), yj), zk), vf);
+    };
+  });
+  return true;
+}
+
 void RepeatRowImpl(const double *row, size_t w, size_t rows, double *dst) {
   const D64 d;
   if (w < hn::Lanes(d)) {
@@ -240,6 +260,7 @@ HWY_EXPORT(GaussProfileImpl);
 HWY_EXPORT(GaussProfileRangeImpl);
 HWY_EXPORT(OuterSumImpl);
 HWY_EXPORT(OuterScaleImpl);
+HWY_EXPORT(OuterScale3Impl);
 HWY_EXPORT(SigmoidImpl);
 HWY_EXPORT(RepeatRowImpl);
 HWY_EXPORT(FillRowsImpl);
@@ -262,6 +283,14 @@ double OuterSum(const double *a, size_t w, const double *b, size_t rows) {
 void OuterScale(const double *a, size_t w, const double *b, size_t rows,
                 double f, double *dst) {
   HWY_DYNAMIC_DISPATCH(OuterScaleImpl)(a, w, b, rows, f, dst);
+}
+
+void OuterScale3(const double *x, size_t nx, const double *y, size_t ny,
+                 const double *z, size_t nz, const double *plane, double f,
+                 double *dst) {
+  if (!HWY_DYNAMIC_DISPATCH(OuterScale3Impl)(x, nx, y, ny, z, nz, f, dst)) {
+    HWY_DYNAMIC_DISPATCH(OuterScaleImpl)(plane, nx * ny, z, nz, f, dst);
+  }
 }
 
 void RepeatRow(const double *row, size_t w, size_t rows, double *dst) {

@@ -26,6 +26,13 @@ double OuterSum(const double *a, size_t w, const double *b, size_t rows);
 void OuterScale(const double *a, size_t w, const double *b, size_t rows,
                 double f, double *dst);
 
+// dst[(k * ny + j) * nx + i] = ((x[i] * y[j]) * z[k]) * f, where
+// plane[j * nx + i] holds x[i] * y[j]: OuterScale(plane, nx * ny, z, nz, f,
+// dst), which it equals bit for bit, but faster for rows of whole vectors.
+void OuterScale3(const double *x, size_t nx, const double *y, size_t ny,
+                 const double *z, size_t nz, const double *plane, double f,
+                 double *dst);
+
 // dst[r * w + c] = row[c]: the row repeated.
 void RepeatRow(const double *row, size_t w, size_t rows, double *dst);
 // dst[r * w + c] = col[r]: each row filled with one value.

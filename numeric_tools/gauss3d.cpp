@@ -31,7 +31,8 @@ void Volume(TOLQtools &g, double amplitude, double centreX, double sigmaX,
     const double sum = detail::ProductSum(g.buf2D, plane, gz, size_t(g.nz));
     factor = amplitude / sum;  // one division; no guard on the sum
   }
-  kit::OuterScale(g.buf2D, plane, gz, size_t(g.nz), factor, g.buf3D);
+  kit::OuterScale3(gx.get(), size_t(g.nx), gy.get(), size_t(g.ny), gz,
+                   size_t(g.nz), g.buf2D, factor, g.buf3D);
 }
 
 }  // namespace
