@@ -18,11 +18,21 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // Copies one run of n >= Lanes(d) values; the last vector may overlap the
-// one before it.
+// one before it. Four vectors are loaded before any is stored, so that a
+// store whose address aliases a later load cannot stall it.
 template <class D>
 HWY_INLINE void CopyRun(D d, const double *s, double *o, size_t n) {
   const size_t N = hn::Lanes(d);
   size_t i = 0;
+  for (; i + 4 * N <= n; i += 4 * N) {
+    const auto v0 = hn::LoadU(d, s + i), v1 = hn::LoadU(d, s + i + N);
+    const auto v2 = hn::LoadU(d, s + i + 2 * N);
+    const auto v3 = hn::LoadU(d, s + i + 3 * N);
+    hn::StoreU(v0, d, o + i);
+    hn::StoreU(v1, d, o + i + N);
+    hn::StoreU(v2, d, o + i + 2 * N);
+    hn::StoreU(v3, d, o + i + 3 * N);
+  }
   for (; i + N <= n; i += N) hn::StoreU(hn::LoadU(d, s + i), d, o + i);
   if (i < n) hn::StoreU(hn::LoadU(d, s + n - N), d, o + n - N);
 }
@@ -93,11 +103,32 @@ void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
   }
 }
 
-// Runs of d1 >= 2 values. For a group of neighbouring i2 the source runs of
-// one i3 lie side by side (about 512 bytes read at once); each run goes to
-// its own destination row, which fills front to back as i3 advances.
+// Copies the runs of one destination row i2 (src runs (i2, i3) for all i3).
+template <class D>
+HWY_INLINE void CopyRow(D d, const double *src, size_t d1, size_t d2, size_t d3,
+                        size_t i2, double *dst) {
+  const double *s = src + d1 * i2;
+  double *o = dst + d1 * d3 * i2;
+  if (d1 >= hn::Lanes(d)) {
+    for (size_t i3 = 0; i3 < d3; ++i3, s += d1 * d2, o += d1) {
+      CopyRun(d, s, o, d1);
+    }
+  } else {
+    for (size_t i3 = 0; i3 < d3; ++i3, s += d1 * d2, o += d1) {
+      for (size_t i1 = 0; i1 < d1; ++i1) o[i1] = s[i1];
+    }
+  }
+}
+
+// Runs of d1 >= 2 values, the destination written front to back. Arrays
+// beyond the caches are read a group of neighbouring i2 at a time (their
+// source runs lie side by side, about 512 bytes), fetched a few i3 ahead.
 void RunsImpl(const double *src, size_t d1, size_t d2, size_t d3, double *dst) {
   const hn::ScalableTag<double> d;
+  if (d1 * d2 * d3 * sizeof(double) <= (size_t(4) << 20)) {
+    for (size_t i2 = 0; i2 < d2; ++i2) CopyRow(d, src, d1, d2, d3, i2, dst);
+    return;
+  }
   constexpr size_t kAhead = 8;
   const bool vectors = d1 >= hn::Lanes(d);
   const size_t group = std::max<size_t>(1, 64 / d1);
@@ -106,7 +137,6 @@ void RunsImpl(const double *src, size_t d1, size_t d2, size_t d3, double *dst) {
     const size_t groupValues = (end - g) * d1;
     for (size_t i3 = 0; i3 < d3; ++i3) {
       const double *s = src + d1 * (g + d2 * i3);
-      // The next chunks are d1 * d2 values apart: fetch them ahead.
       if (i3 + kAhead < d3) {
         const double *next = s + kAhead * d1 * d2;
         for (size_t v = 0; v < groupValues && v < 64; v += 8) {
