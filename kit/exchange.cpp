@@ -2,6 +2,7 @@
 // Source run (i2, i3) starts at d1 * (i2 + d2 * i3), destination run at
 // d1 * (i3 + d3 * i2); a run is d1 contiguous values.
 #include <algorithm>
+#include <cstdint>
 
 #include "hwy/cache_control.h"
 #include "kit/fused.h"
@@ -37,10 +38,22 @@ HWY_INLINE void CopyRun(D d, const double *s, double *o, size_t n) {
   if (i < n) hn::StoreU(hn::LoadU(d, s + n - N), d, o + n - N);
 }
 
+// Stores a block row, with a non-temporal store when kStream (the address
+// is then aligned to the vector).
+template <bool kStream, class D>
+HWY_INLINE void Put(hn::Vec<D> v, D d, double *p) {
+  if (kStream) {
+    hn::Stream(v, d, p);
+  } else {
+    hn::StoreU(v, d, p);
+  }
+}
+
 // Transposes a B x B block: rows of the source (stride ss) become rows of
 // the destination (stride os).
 #if HWY_MAX_BYTES >= 32
 constexpr size_t kBlock = 4;
+template <bool kStream>
 HWY_INLINE void TransposeBlock(const double *s, size_t ss, double *o,
                                size_t os) {
   const hn::FixedTag<double, 4> d;
@@ -50,56 +63,84 @@ HWY_INLINE void TransposeBlock(const double *s, size_t ss, double *o,
   const auto ab1 = hn::InterleaveUpper(d, a, b);  // a1 b1 a3 b3
   const auto ce0 = hn::InterleaveLower(d, c, e);
   const auto ce1 = hn::InterleaveUpper(d, c, e);
-  hn::StoreU(hn::ConcatLowerLower(d, ce0, ab0), d, o);
-  hn::StoreU(hn::ConcatLowerLower(d, ce1, ab1), d, o + os);
-  hn::StoreU(hn::ConcatUpperUpper(d, ce0, ab0), d, o + 2 * os);
-  hn::StoreU(hn::ConcatUpperUpper(d, ce1, ab1), d, o + 3 * os);
+  Put<kStream>(hn::ConcatLowerLower(d, ce0, ab0), d, o);
+  Put<kStream>(hn::ConcatLowerLower(d, ce1, ab1), d, o + os);
+  Put<kStream>(hn::ConcatUpperUpper(d, ce0, ab0), d, o + 2 * os);
+  Put<kStream>(hn::ConcatUpperUpper(d, ce1, ab1), d, o + 3 * os);
 }
 #elif HWY_MAX_BYTES >= 16
 constexpr size_t kBlock = 2;
+template <bool kStream>
 HWY_INLINE void TransposeBlock(const double *s, size_t ss, double *o,
                                size_t os) {
   const hn::FixedTag<double, 2> d;
   const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + ss);
-  hn::StoreU(hn::InterleaveLower(d, a, b), d, o);
-  hn::StoreU(hn::InterleaveUpper(d, a, b), d, o + os);
+  Put<kStream>(hn::InterleaveLower(d, a, b), d, o);
+  Put<kStream>(hn::InterleaveUpper(d, a, b), d, o + os);
 }
 #else
 constexpr size_t kBlock = 1;
+template <bool kStream>
 HWY_INLINE void TransposeBlock(const double *s, size_t, double *o, size_t) {
   *o = *s;
 }
 #endif
 
-// d1 == 1: dst (d2 rows of d3) is the transpose of src (d3 rows of d2).
-// Destination rows are written kWide at a time, so that each source line
-// read is used whole before it leaves the cache.
-void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
-  constexpr size_t kWide = 2 * kBlock;
-  constexpr size_t kAheadRows = 16;
-  size_t i2 = 0;
-  for (; i2 + kWide <= d2; i2 += kWide) {
-    size_t i3 = 0;
-    for (; i3 + kBlock <= d3; i3 += kBlock) {
-      // The source rows are far apart: fetch the lines a few blocks ahead.
-      if (i3 + kAheadRows + kBlock <= d3) {
-        for (size_t r = 0; r < kBlock; ++r) {
+// Transposes an 8 x 8 tile of blocks: 8 source rows of 8 values (one cache
+// line each when aligned) become 8 destination rows of 8 values.
+template <bool kStream>
+HWY_INLINE void TransposeTile(const double *s, size_t ss, double *o,
+                              size_t os) {
+  for (size_t r = 0; r < 8; r += kBlock) {
+    for (size_t c = 0; c < 8; c += kBlock) {
+      TransposeBlock<kStream>(s + c + r * ss, ss, o + r + c * os, os);
+    }
+  }
+}
+
+// d1 == 1: dst (d2 rows of d3) is the transpose of src (d3 rows of d2), in
+// 8 x 8 tiles: every source line is read once and every destination line
+// written whole, eight destination rows filling front to back. (Wider bands
+// lose: with power-of-two row lengths their lines share too few cache sets.)
+// The source rows, far apart, are fetched a few tiles ahead.
+template <bool kStream>
+void TransposeTiles(const double *src, size_t d2, size_t d3, double *dst) {
+  constexpr size_t kTile = 8, kAheadRows = 16;
+  const size_t tiled2 = d2 - d2 % kTile;  // rows in whole tiles
+  const size_t tiled3 = d3 - d3 % kTile;
+  const bool fetch = d2 * d3 * sizeof(double) > (size_t(4) << 20);
+  for (size_t i2 = 0; i2 < tiled2; i2 += kTile) {
+    for (size_t i3 = 0; i3 < tiled3; i3 += kTile) {
+      if (fetch && i3 + kAheadRows + kTile <= d3) {
+        for (size_t r = 0; r < kTile; ++r) {
           hwy::Prefetch(src + i2 + d2 * (i3 + kAheadRows + r));
         }
       }
-      for (size_t w = 0; w < kWide; w += kBlock) {
-        TransposeBlock(src + (i2 + w) + d2 * i3, d2, dst + i3 + d3 * (i2 + w),
-                       d3);
-      }
+      TransposeTile<kStream>(src + i2 + d2 * i3, d2, dst + i3 + d3 * i2, d3);
     }
-    for (; i3 < d3; ++i3) {
-      for (size_t w = 0; w < kWide; ++w) {
-        dst[i3 + d3 * (i2 + w)] = src[(i2 + w) + d2 * i3];
+    for (size_t i3 = tiled3; i3 < d3; ++i3) {
+      for (size_t w = i2; w < i2 + kTile; ++w) {
+        dst[i3 + d3 * w] = src[w + d2 * i3];
       }
     }
   }
-  for (; i2 < d2; ++i2) {
+  for (size_t i2 = tiled2; i2 < d2; ++i2) {
     for (size_t i3 = 0; i3 < d3; ++i3) dst[i3 + d3 * i2] = src[i2 + d2 * i3];
+  }
+}
+
+void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
+  // Large outputs bypass the cache when every block row starts on a whole
+  // block.
+  const bool stream =
+      kBlock > 1 && d3 % kBlock == 0 &&
+      reinterpret_cast<uintptr_t>(dst) % (kBlock * sizeof(double)) == 0 &&
+      d2 * d3 * sizeof(double) >= (size_t(64) << 20);
+  if (stream) {
+    TransposeTiles<true>(src, d2, d3, dst);
+    hwy::FlushStream();
+  } else {
+    TransposeTiles<false>(src, d2, d3, dst);
   }
 }
 
