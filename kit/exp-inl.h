@@ -117,16 +117,31 @@ HWY_NOINLINE hn::Vec<D> ExpAnyRange(D d, hn::Vec<D> x) {
   return hn::IfThenElse(isNaN, hn::Add(x, x), result);
 }
 
+// exp for x in [-707, 707], where 2^n and the result are normal: n is added
+// to the exponent field.
+template <class D>
+HWY_INLINE hn::Vec<D> ExpNormalRange(D d, hn::Vec<D> x) {
+  const hn::RebindToSigned<D> di;
+  const ExpParts<D> e = ExpReduce(d, x);
+  const hn::Vec<D> y = hn::Add(e.s, e.t);
+  return hn::BitCast(d, hn::Add(hn::BitCast(di, y), hn::ShiftLeft<52>(e.n)));
+}
+
 template <class D>
 HWY_INLINE hn::Vec<D> Exp(D d, hn::Vec<D> x) {
-  using V = hn::Vec<D>;
-  const hn::RebindToSigned<D> di;
-  // Common case, every lane in [-707, 707]: 2^n and the result are normal,
-  // and n is added to the exponent field. NaN fails the test.
+  // NaN fails the test and takes the general path.
   if (HWY_LIKELY(hn::AllTrue(d, hn::Le(hn::Abs(x), hn::Set(d, 707.0))))) {
-    const ExpParts<D> e = ExpReduce(d, x);
-    const V y = hn::Add(e.s, e.t);
-    return hn::BitCast(d, hn::Add(hn::BitCast(di, y), hn::ShiftLeft<52>(e.n)));
+    return ExpNormalRange(d, x);
+  }
+  return ExpAnyRange(d, x);
+}
+
+// Exp for arguments known to be <= 0 or NaN (such as a square times a
+// non-positive factor): one comparison fewer.
+template <class D>
+HWY_INLINE hn::Vec<D> ExpOfNonPositive(D d, hn::Vec<D> x) {
+  if (HWY_LIKELY(hn::AllTrue(d, hn::Ge(x, hn::Set(d, -707.0))))) {
+    return ExpNormalRange(d, x);
   }
   return ExpAnyRange(d, x);
 }

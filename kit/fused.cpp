@@ -31,7 +31,9 @@ constexpr size_t kStreamBytes = size_t(64) << 20;
 template <bool kScale, class V>
 HWY_INLINE V Gauss(D64 d, V c, V centre, V k, V amplitude) {
   const V t = hn::Sub(c, centre);
-  const V e = Exp(d, hn::Mul(hn::Mul(t, t), k));
+  // (t * t) * k is <= 0 or NaN: t * t is never negative and k is never
+  // positive.
+  const V e = ExpOfNonPositive(d, hn::Mul(hn::Mul(t, t), k));
   return kScale ? hn::Mul(e, amplitude) : e;
 }
 
