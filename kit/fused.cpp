@@ -25,79 +25,92 @@ using D64 = hn::ScalableTag<double>;
 // would only evict the inputs from the cache.
 constexpr size_t kStreamBytes = size_t(64) << 20;
 
-// exp(((c - centre) * (c - centre)) * k) * amplitude. The multiplication by
-// an amplitude of exactly 1 changes no value an exponential can give, so
-// kScale == false leaves it out.
-template <bool kScale, class V>
+// exp(((c - centre) * (c - centre)) * k) * amplitude. Two shortcuts that
+// change no value: kScale == false leaves out the multiplication by an
+// amplitude of exactly 1, and kNonPositive (k <= 0 or NaN, as every
+// Gaussian's k is) tells the exponential its argument is never positive.
+template <bool kScale, bool kNonPositive, class V>
 HWY_INLINE V Gauss(D64 d, V c, V centre, V k, V amplitude) {
   const V t = hn::Sub(c, centre);
-  // (t * t) * k is <= 0 or NaN: t * t is never negative and k is never
-  // positive.
-  const V e = ExpOfNonPositive(d, hn::Mul(hn::Mul(t, t), k));
+  const V x = hn::Mul(hn::Mul(t, t), k);
+  const V e = kNonPositive ? ExpOfNonPositive(d, x) : Exp(d, x);
   return kScale ? hn::Mul(e, amplitude) : e;
 }
 
-template <bool kScale>
+template <bool kScale, bool kNonPositive>
 void GaussProfileLoop(const double *coords, size_t n, double centre, double k,
                       double amplitude, double *dst) {
   const D64 d;
   const auto vc = hn::Set(d, centre), vk = hn::Set(d, k);
   const auto va = hn::Set(d, amplitude);
-  Transform(d, coords, dst, n,
-            [&](auto c) { return Gauss<kScale>(d, c, vc, vk, va); });
+  Transform(d, coords, dst, n, [&](auto c) {
+    return Gauss<kScale, kNonPositive>(d, c, vc, vk, va);
+  });
 }
 
 void GaussProfileImpl(const double *coords, size_t n, double centre, double k,
                       double amplitude, double *dst) {
-  if (amplitude == 1.0) {
-    GaussProfileLoop<false>(coords, n, centre, k, amplitude, dst);
+  const bool unit = amplitude == 1.0, nonPositive = !(k > 0);
+  if (unit && nonPositive) {
+    GaussProfileLoop<false, true>(coords, n, centre, k, amplitude, dst);
+  } else if (nonPositive) {
+    GaussProfileLoop<true, true>(coords, n, centre, k, amplitude, dst);
   } else {
-    GaussProfileLoop<true>(coords, n, centre, k, amplitude, dst);
+    GaussProfileLoop<true, false>(coords, n, centre, k, amplitude, dst);
   }
 }
 
 // Profile values at first, first + 1, ... (exact integers), stored as they
 // are produced and handed to SumChunks, so the sum equals ippsSum_64f over
 // the stored values.
-template <bool kScale>
+template <bool kScale, bool kNonPositive>
 struct GaussRangeChunks {
   D64 d;
   hn::Vec<D64> c, step, centre, k, amplitude;
   double *out;
 
   hn::Vec<D64> Next() {
-    const auto v = Gauss<kScale>(d, c, centre, k, amplitude);
+    const auto v = Gauss<kScale, kNonPositive>(d, c, centre, k, amplitude);
     hn::StoreU(v, d, out);
     out += hn::Lanes(d);
     c = hn::Add(c, step);
     return v;
   }
   hn::Vec<D64> Tail(size_t count) {
-    const auto v = Gauss<kScale>(d, c, centre, k, amplitude);
+    const auto v = Gauss<kScale, kNonPositive>(d, c, centre, k, amplitude);
     StorePartial(d, v, out, count);
     return hn::IfThenElseZero(hn::FirstN(d, count), v);  // padded with +0
   }
 };
 
-template <bool kScale>
+template <bool kScale, bool kNonPositive>
 double GaussProfileRangeLoop(double first, size_t n, double centre, double k,
                              double amplitude, double *dst) {
   const D64 d;
-  GaussRangeChunks<kScale> chunks{d,
-                                  hn::Add(hn::Iota(d, 0.0), hn::Set(d, first)),
-                                  hn::Set(d, double(hn::Lanes(d))),
-                                  hn::Set(d, centre),
-                                  hn::Set(d, k),
-                                  hn::Set(d, amplitude),
-                                  dst};
+  GaussRangeChunks<kScale, kNonPositive> chunks{
+      d,
+      hn::Add(hn::Iota(d, 0.0), hn::Set(d, first)),
+      hn::Set(d, double(hn::Lanes(d))),
+      hn::Set(d, centre),
+      hn::Set(d, k),
+      hn::Set(d, amplitude),
+      dst};
   return SumChunks(d, n, chunks);
 }
 
 double GaussProfileRangeImpl(double first, size_t n, double centre, double k,
                              double amplitude, double *dst) {
-  return amplitude == 1.0
-             ? GaussProfileRangeLoop<false>(first, n, centre, k, amplitude, dst)
-             : GaussProfileRangeLoop<true>(first, n, centre, k, amplitude, dst);
+  const bool unit = amplitude == 1.0, nonPositive = !(k > 0);
+  if (unit && nonPositive) {
+    return GaussProfileRangeLoop<false, true>(first, n, centre, k, amplitude,
+                                              dst);
+  }
+  if (nonPositive) {
+    return GaussProfileRangeLoop<true, true>(first, n, centre, k, amplitude,
+                                             dst);
+  }
+  return GaussProfileRangeLoop<true, false>(first, n, centre, k, amplitude,
+                                            dst);
 }
 
 double OuterSumImpl(const double *a, size_t w, const double *b, size_t rows) {
