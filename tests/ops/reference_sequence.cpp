@@ -43,6 +43,21 @@ void ReferenceGrid::Profile(const double *coords, int32_t n, double amplitude,
   k::ippsFree(work);
 }
 
+void ReferenceGrid::Scale(std::vector<double> &buf, int32_t count,
+                          double amplitude, bool normalise, size_t terms) {
+  if (!normalise) {
+    k::ippsMulC_64f_I(amplitude, buf.data(), count);
+    return;
+  }
+  double sum = 0;
+  k::ippsSum_64f(buf.data(), count, &sum);
+  const double q = amplitude / sum;
+  unscaled.assign(buf.begin(), buf.begin() + (count > 0 ? count : 0));
+  scale = q;
+  profileTerms = terms;
+  k::ippsMulC_64f_I(q, buf.data(), count);
+}
+
 void ReferenceGrid::gauss1D(double amplitude, double centre, double sigma,
                             int32_t length) {
   // Three separate tests: the last matching axis supplies the coordinates.
@@ -65,13 +80,7 @@ void ReferenceGrid::gauss1Dnorm(double amplitude, double centre, double sigma,
   k::ippsSqr_64f_I(work, m);
   k::ippsMulC_64f_I(factor, work, m);
   k::ippsExp_64f(work, buf1D.data(), m);
-  double sum = 0;
-  k::ippsSum_64f(buf1D.data(), m, &sum);
-  const double q = amplitude / sum;
-  unscaled.assign(buf1D.begin(), buf1D.begin() + (m > 0 ? m : 0));
-  scale = q;
-  profileTerms = size_t(m);
-  k::ippsMulC_64f_I(q, buf1D.data(), m);
+  Scale(buf1D, m, amplitude, true, size_t(m));
   k::ippsFree(work);
 }
 
@@ -88,17 +97,7 @@ void ReferenceGrid::Plane(double amplitude, double centreX, double sigmaX,
   for (int32_t j = 0; j < ny; ++j) {
     k::ippsMulC_64f(gx, gy[j], buf2D.data() + size_t(j) * size_t(nx), nx);
   }
-  if (normalise) {
-    double sum = 0;
-    k::ippsSum_64f(buf2D.data(), plane, &sum);
-    const double q = amplitude / sum;
-    unscaled = buf2D;
-    scale = q;
-    profileTerms = size_t(nx) + size_t(ny);
-    k::ippsMulC_64f_I(q, buf2D.data(), plane);
-  } else {
-    k::ippsMulC_64f_I(amplitude, buf2D.data(), plane);
-  }
+  Scale(buf2D, plane, amplitude, normalise, size_t(nx) + size_t(ny));
   k::ippsFree(gx);
   k::ippsFree(gy);
 }
@@ -161,17 +160,7 @@ void ReferenceGrid::Volume(double amplitude, double centreX, double sigmaX,
     k::ippsMulC_64f(buf2D.data(), gz[s],
                     buf3D.data() + size_t(s) * size_t(plane), plane);
   }
-  if (normalise) {
-    double sum = 0;
-    k::ippsSum_64f(buf3D.data(), volume, &sum);
-    const double q = amplitude / sum;
-    unscaled = buf3D;
-    scale = q;
-    profileTerms = size_t(plane) + size_t(nz);
-    k::ippsMulC_64f_I(q, buf3D.data(), volume);
-  } else {
-    k::ippsMulC_64f_I(amplitude, buf3D.data(), volume);
-  }
+  Scale(buf3D, volume, amplitude, normalise, size_t(plane) + size_t(nz));
   k::ippsFree(gx);
   k::ippsFree(gy);
   k::ippsFree(gz);

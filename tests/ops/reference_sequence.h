@@ -52,6 +52,10 @@ class ReferenceGrid {
   // The profile over n given coordinates into buf1D[0, n), zeros after.
   void Profile(const double *coords, int32_t n, double amplitude, double centre,
                double sigma);
+  // The last step: buf[0, count) times amplitude, or, when normalising,
+  // times amplitude / (its sum), keeping unscaled, scale and profileTerms.
+  void Scale(std::vector<double> &buf, int32_t count, double amplitude,
+             bool normalise, size_t terms);
   void Plane(double amplitude, double centreX, double sigmaX, double centreY,
              double sigmaY, bool normalise);
   void Volume(double amplitude, double centreX, double sigmaX, double centreY,
