@@ -11,6 +11,7 @@
 #define HWY_TARGET_INCLUDE "kit/exchange.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
+#include "kit/loop-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace TOLQ {
@@ -108,7 +109,7 @@ void TransposeTiles(const double *src, size_t d2, size_t d3, double *dst) {
   constexpr size_t kTile = 8, kAheadRows = 16;
   const size_t tiled2 = d2 - d2 % kTile;  // rows in whole tiles
   const size_t tiled3 = d3 - d3 % kTile;
-  const bool fetch = d2 * d3 * sizeof(double) > (size_t(4) << 20);
+  const bool fetch = d2 * d3 * sizeof(double) > kCachedBytes;
   for (size_t i2 = 0; i2 < tiled2; i2 += kTile) {
     for (size_t i3 = 0; i3 < tiled3; i3 += kTile) {
       if (fetch && i3 + kAheadRows + kTile <= d3) {
@@ -135,7 +136,7 @@ void TransposeImpl(const double *src, size_t d2, size_t d3, double *dst) {
   const bool stream =
       kBlock > 1 && d3 % kBlock == 0 &&
       reinterpret_cast<uintptr_t>(dst) % (kBlock * sizeof(double)) == 0 &&
-      d2 * d3 * sizeof(double) >= (size_t(64) << 20);
+      d2 * d3 * sizeof(double) >= kStreamBytes;
   if (stream) {
     TransposeTiles<true>(src, d2, d3, dst);
     hwy::FlushStream();
@@ -166,7 +167,7 @@ HWY_INLINE void CopyRow(D d, const double *src, size_t d1, size_t d2, size_t d3,
 // source runs lie side by side, about 512 bytes), fetched a few i3 ahead.
 void RunsImpl(const double *src, size_t d1, size_t d2, size_t d3, double *dst) {
   const hn::ScalableTag<double> d;
-  if (d1 * d2 * d3 * sizeof(double) <= (size_t(4) << 20)) {
+  if (d1 * d2 * d3 * sizeof(double) <= kCachedBytes) {
     for (size_t i2 = 0; i2 < d2; ++i2) CopyRow(d, src, d1, d2, d3, i2, dst);
     return;
   }

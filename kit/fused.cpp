@@ -21,10 +21,6 @@ namespace HWY_NAMESPACE {
 
 using D64 = hn::ScalableTag<double>;
 
-// Outputs at least this large are written with non-temporal stores: they
-// would only evict the inputs from the cache.
-constexpr size_t kStreamBytes = size_t(64) << 20;
-
 // exp(((c - centre) * (c - centre)) * k) * amplitude. Two shortcuts that
 // change no value: kScale == false leaves out the multiplication by an
 // amplitude of exactly 1, and kNonPositive (k <= 0 or NaN, as every

@@ -60,7 +60,8 @@ Status ippsSqr_64f_I(double *srcDst, int len);
 Status ippsExp_64f(const double *src, double *dst, int len);
 Status ippsExp_64f_I(double *srcDst, int len);
 
-// *sum = the sum of src[0 .. len), in a fixed order (see SumChunks in loop-inl.h).
+// *sum = the sum of src[0 .. len), in a fixed order (see SumChunks in
+// loop-inl.h).
 Status ippsSum_64f(const double *src, int len, double *sum);
 
 // dst[i] = 1 / src[i], correctly rounded (at least the 26 bits asked of it).

@@ -22,6 +22,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Room for one vector of any target.
 constexpr size_t kMaxLanes64 = HWY_MAX_BYTES / sizeof(double);
 
+// Arrays up to this size are taken to stay in the caches between passes.
+constexpr size_t kCachedBytes = size_t(4) << 20;
+// Outputs at least this large are written with non-temporal stores: they do
+// not stay in the caches anyway, and passing through them would only read
+// lines about to be overwritten and evict the inputs.
+constexpr size_t kStreamBytes = size_t(64) << 20;
+
 // Loads values [0, count) of p into a vector padded with +0.
 template <class D, typename T>
 HWY_INLINE hn::Vec<D> LoadPartial(D d, const T *p, size_t count) {
