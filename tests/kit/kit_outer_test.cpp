@@ -1,6 +1,7 @@
-// OuterSum and OuterScale give, bit for bit, what the kit's primitives give
-// over the stored outer product: ippsSum_64f of the products, and rows of
-// ippsMulC_64f followed by ippsMulC_64f_I; on every SIMD target, including
+// OuterSum, OuterScale and OuterScale3 give, bit for bit, what the kit's
+// primitives give over the stored outer product: ippsSum_64f of the
+// products, and rows of ippsMulC_64f followed by ippsMulC_64f_I (over the
+// stored plane x[i] * y[j] for OuterScale3); on every SIMD target, including
 // outputs large enough for the streaming stores.
 #include <gtest/gtest.h>
 
@@ -175,6 +176,87 @@ TEST_P(KitOuter, LargeOutputsMatchScaledRowsAndSum) {
   }
 }
 
+// OuterScale3 into a destination `offset` elements past a 64-byte boundary
+// against `want`, the plane x[i] * y[j] times z[k] times f as the primitives
+// give it.
+testing::AssertionResult Scale3Gives(const std::vector<double> &x,
+                                     const std::vector<double> &y,
+                                     const std::vector<double> &z,
+                                     const std::vector<double> &plane, double f,
+                                     const std::vector<double> &want,
+                                     size_t offset, NaNs nans) {
+  Guarded<double> dst(want.size(), offset);
+  OuterScale3(x.data(), x.size(), y.data(), y.size(), z.data(), z.size(),
+              plane.data(), f, dst.data());
+  testing::AssertionResult same =
+      kittest::SameArrays(dst.data(), want.data(), want.size(), nans);
+  if (!same) {
+    return same << " (" << x.size() << " x " << y.size() << " x " << z.size()
+                << ", f " << f << ", offset " << offset << ")";
+  }
+  if (!dst.GuardsIntact()) {
+    return testing::AssertionFailure()
+           << "wrote outside the destination (" << x.size() << " x " << y.size()
+           << " x " << z.size() << ")";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Rows (nx) shorter than every vector, shorter than some, whole vectors of
+// each width and a partial last vector, over one and several rows (ny) and
+// planes (nz).
+TEST_P(KitOuter, OuterScale3MatchesScaledPlane) {
+  kittest::Values vals(0x5EED0015);
+  struct Planes {
+    int ny, nz;
+  };
+  const Planes kPlanes[] = {{1, 1}, {3, 2}, {5, 7}, {1, 9}};
+  for (size_t nx : {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 24, 33, 64}) {
+    for (const Planes &p : kPlanes) {
+      for (const SpecialSet &set : kSpecialSets) {
+        const std::vector<double> x = Factors(vals, int(nx), set.aForScale);
+        const std::vector<double> y = Factors(vals, p.ny, set.bForScale);
+        const std::vector<double> z = Factors(vals, p.nz, set.bForScale);
+        const std::vector<double> plane = StoredProducts(x, y);
+        for (double f : {0.37, -2.0, 0.0, -0.0, 1e-310, kInf, kNaNB}) {
+          const NaNs nans =
+              std::isnan(f) && !set.aForScale.empty() ? NaNs::kAny : set.nans;
+          const std::vector<double> want = ScaledProducts(plane, z, f);
+          for (size_t offset : {0, 1, 3}) {
+            ASSERT_TRUE(Scale3Gives(x, y, z, plane, f, want, offset, nans))
+                << "special set " << (&set - kSpecialSets);
+          }
+        }
+      }
+    }
+  }
+}
+
 KIT_INSTANTIATE_EACH_TARGET(KitOuter);
+
+// Outputs past the 64 MiB from which an aligned destination is streamed:
+// rows of whole vectors (nx = 1024) are streamed row by row; rows that are
+// not (nx = 1027, odd) fall back to the flat plane, streamed in aligned
+// vectors. Zeros, infinities and one NaN payload in the profiles.
+class KitOuterLarge : public kittest::EachTarget {};
+
+TEST_P(KitOuterLarge, OuterScale3MatchesScaledPlane) {
+  kittest::Values vals(0x5EED0016);
+  const SpecialSet &set = kSpecialSets[1];
+  struct Volume {
+    int nx, ny, nz;
+  };
+  for (const Volume v : {Volume{1024, 8, 1030}, Volume{1027, 9, 910}}) {
+    ASSERT_GE(size_t(v.nx) * v.ny * v.nz * sizeof(double), size_t(64) << 20);
+    const std::vector<double> x = Factors(vals, v.nx, set.aForScale);
+    const std::vector<double> y = Factors(vals, v.ny, set.bForScale);
+    const std::vector<double> z = Factors(vals, v.nz, set.bForScale);
+    const std::vector<double> plane = StoredProducts(x, y);
+    const std::vector<double> want = ScaledProducts(plane, z, 0.625);
+    ASSERT_TRUE(Scale3Gives(x, y, z, plane, 0.625, want, 0, set.nans));
+  }
+}
+
+KIT_INSTANTIATE_LARGE_CASE_TARGETS(KitOuterLarge);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // RepeatRow and FillRows against their definitions, dst[r * w + c] = row[c]
 // and dst[r * w + c] = col[r], on every SIMD target: rows shorter than a
-// vector, whole vectors and a partial last vector, values moved bit for bit.
+// vector, whole vectors and a partial last vector, values moved bit for bit;
+// and outputs large enough for the streaming stores.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,5 +54,39 @@ TEST_P(KitRows, FillRowsFillsEachRowWithItsValue) {
 }
 
 KIT_INSTANTIATE_EACH_TARGET(KitRows);
+
+// Outputs past 64 MiB with rows of whole vectors, written with streaming
+// stores into the aligned destination.
+class KitRowsLarge : public kittest::EachTarget {};
+
+TEST_P(KitRowsLarge, StreamedRepeatRowCopiesTheRowIntoEveryRow) {
+  kittest::Values vals(0x5EED001A);
+  const size_t w = 1024, rows = 8200;
+  ASSERT_GE(w * rows * sizeof(double), size_t(64) << 20);
+  std::vector<double> row(w);
+  for (double &v : row) v = vals.AnyBits();
+  Guarded<double> dst(w * rows, 0);
+  TOLQ::kit::RepeatRow(row.data(), w, rows, dst.data());
+  for (size_t i = 0; i < w * rows; ++i) {
+    ASSERT_EQ(Bits(dst[i]), Bits(row[i % w])) << "at " << i;
+  }
+  ASSERT_TRUE(dst.GuardsIntact());
+}
+
+TEST_P(KitRowsLarge, StreamedFillRowsFillsEachRowWithItsValue) {
+  kittest::Values vals(0x5EED001B);
+  const size_t w = 4096, rows = 2049;
+  ASSERT_GE(w * rows * sizeof(double), size_t(64) << 20);
+  std::vector<double> col(rows);
+  for (double &v : col) v = vals.AnyBits();
+  Guarded<double> dst(w * rows, 0);
+  TOLQ::kit::FillRows(col.data(), w, rows, dst.data());
+  for (size_t i = 0; i < w * rows; ++i) {
+    ASSERT_EQ(Bits(dst[i]), Bits(col[i / w])) << "at " << i;
+  }
+  ASSERT_TRUE(dst.GuardsIntact());
+}
+
+KIT_INSTANTIATE_LARGE_CASE_TARGETS(KitRowsLarge);
 
 }  // namespace

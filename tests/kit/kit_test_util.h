@@ -201,6 +201,22 @@ class EachTarget : public ::testing::TestWithParam<int64_t> {
   void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
 };
 
+// Targets for the cases past the streaming threshold, which cost time and
+// memory: the best target and the narrowest other vector target (when there
+// is one), so that two vector widths meet the streamed paths.
+inline std::vector<int64_t> LargeCaseTargets() {
+  const std::vector<int64_t> all = hwy::SupportedAndGeneratedTargets();
+  std::vector<int64_t> chosen;
+  if (all.empty()) return chosen;
+  chosen.push_back(all.front());
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (*it == HWY_SCALAR || *it == HWY_EMU128) continue;
+    if (*it != all.front()) chosen.push_back(*it);
+    break;
+  }
+  return chosen;
+}
+
 inline std::string TargetParamName(
     const ::testing::TestParamInfo<int64_t> &info) {
   return hwy::TargetName(info.param);
@@ -212,5 +228,10 @@ inline std::string TargetParamName(
   INSTANTIATE_TEST_SUITE_P(                                                 \
       Kit, Suite, ::testing::ValuesIn(hwy::SupportedAndGeneratedTargets()), \
       kittest::TargetParamName)
+
+#define KIT_INSTANTIATE_LARGE_CASE_TARGETS(Suite)                            \
+  INSTANTIATE_TEST_SUITE_P(Kit, Suite,                                       \
+                           ::testing::ValuesIn(kittest::LargeCaseTargets()), \
+                           kittest::TargetParamName)
 
 #endif  // TOLQ_TESTS_KIT_KIT_TEST_UTIL_H_
