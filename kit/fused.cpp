@@ -65,14 +65,14 @@ struct GaussRangeChunks {
   hn::Vec<D64> c, step, centre, k, amplitude;
   double *out;
 
-  hn::Vec<D64> Next() {
+  HWY_INLINE hn::Vec<D64> Next() {
     const auto v = Gauss<kScale, kNonPositive>(d, c, centre, k, amplitude);
     hn::StoreU(v, d, out);
     out += hn::Lanes(d);
     c = hn::Add(c, step);
     return v;
   }
-  hn::Vec<D64> Tail(size_t count) {
+  HWY_INLINE hn::Vec<D64> Tail(size_t count) {
     const auto v = Gauss<kScale, kNonPositive>(d, c, centre, k, amplitude);
     StorePartial(d, v, out, count);
     return hn::IfThenElseZero(hn::FirstN(d, count), v);  // padded with +0

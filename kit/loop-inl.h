@@ -93,12 +93,12 @@ template <class D>
 struct ArrayChunks {
   D d;
   const double *p;
-  hn::Vec<D> Next() {
+  HWY_INLINE hn::Vec<D> Next() {
     const auto v = hn::LoadU(d, p);
     p += hn::Lanes(d);
     return v;
   }
-  hn::Vec<D> Tail(size_t count) { return LoadPartial(d, p, count); }
+  HWY_INLINE hn::Vec<D> Tail(size_t count) { return LoadPartial(d, p, count); }
 };
 
 // Chunks of the outer product a[c] * b[r] over rows r of w columns, flat
@@ -114,7 +114,7 @@ struct OuterChunks {
   OuterChunks(D d_, const double *a_, size_t w_, const double *b_)
       : d(d_), a(a_), w(w_), b(b_) {}
 
-  hn::Vec<D> Next() {
+  HWY_INLINE hn::Vec<D> Next() {
     const size_t N = hn::Lanes(d);
     if (c + N <= w) {
       const auto v = hn::Mul(hn::LoadU(d, a + c), hn::Set(d, b[r]));
@@ -124,7 +124,7 @@ struct OuterChunks {
     }
     return Gather(N);
   }
-  hn::Vec<D> Tail(size_t count) { return Gather(count); }
+  HWY_INLINE hn::Vec<D> Tail(size_t count) { return Gather(count); }
 
   // A chunk that crosses a row end, built value by value (padded with +0).
   hn::Vec<D> Gather(size_t count) {
