@@ -336,26 +336,36 @@ class Comparer {
   int failures_ = 0;
 };
 
+// Runs check(twins, args, resolved) for every grid and argument set, and
+// stops at the first check that returns false.
+template <class Check>
+void ForEachGaussCase(const std::vector<Bounds> &grids, const Check &check) {
+  for (const Bounds &b : grids) {
+    Twins t(b);
+    for (const GaussArgs &a : kGaussArgs) {
+      if (!check(t, a, Resolve(a, b))) return;
+    }
+  }
+}
+
 TEST(SequenceIdentity, Gauss1D) {
   Comparer cmp;
   uint64_t seed = 1;
-  for (const Bounds &b : AwkwardGrids()) {
-    Twins t(b);
-    const int32_t lengths[3] = {t.lib.nx, t.lib.ny, t.lib.nz};
-    for (const GaussArgs &a : kGaussArgs) {
-      const Resolved r = Resolve(a, b);
-      for (int axis = 0; axis < 3; ++axis) {
-        const double amp = r.amplitude, c = r.centre[axis], s = r.sigma[axis];
-        const int32_t len = lengths[axis];
-        if (!cmp.Run(
-                t, seed++, std::string("gauss1D ") + a.name,
-                [&](TOLQtools &g) { g.gauss1D(amp, c, s, len); },
-                [&](ReferenceGrid &g) { g.gauss1D(amp, c, s, len); })) {
-          return;
+  ForEachGaussCase(
+      AwkwardGrids(), [&](Twins &t, const GaussArgs &a, const Resolved &r) {
+        const int32_t lengths[3] = {t.lib.nx, t.lib.ny, t.lib.nz};
+        for (int axis = 0; axis < 3; ++axis) {
+          const double amp = r.amplitude, c = r.centre[axis], s = r.sigma[axis];
+          const int32_t len = lengths[axis];
+          if (!cmp.Run(
+                  t, seed++, std::string("gauss1D ") + a.name,
+                  [&](TOLQtools &g) { g.gauss1D(amp, c, s, len); },
+                  [&](ReferenceGrid &g) { g.gauss1D(amp, c, s, len); })) {
+            return false;
+          }
         }
-      }
-    }
-  }
+        return true;
+      });
 }
 
 void KernelOps(const std::vector<Bounds> &grids, uint64_t seed) {
@@ -389,25 +399,19 @@ TEST(SequenceIdentity, Gauss1DnormLongKernels) { KernelOps(kLargePlanes, 9); }
 
 void PlaneOps(const std::vector<Bounds> &grids, uint64_t seed) {
   Comparer cmp;
-  for (const Bounds &b : grids) {
-    Twins t(b);
-    for (const GaussArgs &a : kGaussArgs) {
-      const Resolved r = Resolve(a, b);
-      const double A = r.amplitude, cx = r.centre[0], sx = r.sigma[0],
-                   cy = r.centre[1], sy = r.sigma[1];
-      if (!cmp.Run(
-              t, seed++, std::string("gauss2D ") + a.name,
-              [&](TOLQtools &g) { g.gauss2D(A, cx, sx, cy, sy); },
-              [&](ReferenceGrid &g) { g.gauss2D(A, cx, sx, cy, sy); }) ||
-          !cmp.Run(
-              t, seed++, std::string("gauss2Dnorm ") + a.name,
-              [&](TOLQtools &g) { g.gauss2Dnorm(A, cx, sx, cy, sy); },
-              [&](ReferenceGrid &g) { g.gauss2Dnorm(A, cx, sx, cy, sy); },
-              Scaled::kBuf2D)) {
-        return;
-      }
-    }
-  }
+  ForEachGaussCase(grids, [&](Twins &t, const GaussArgs &a, const Resolved &r) {
+    const double A = r.amplitude, cx = r.centre[0], sx = r.sigma[0],
+                 cy = r.centre[1], sy = r.sigma[1];
+    return cmp.Run(
+               t, seed++, std::string("gauss2D ") + a.name,
+               [&](TOLQtools &g) { g.gauss2D(A, cx, sx, cy, sy); },
+               [&](ReferenceGrid &g) { g.gauss2D(A, cx, sx, cy, sy); }) &&
+           cmp.Run(
+               t, seed++, std::string("gauss2Dnorm ") + a.name,
+               [&](TOLQtools &g) { g.gauss2Dnorm(A, cx, sx, cy, sy); },
+               [&](ReferenceGrid &g) { g.gauss2Dnorm(A, cx, sx, cy, sy); },
+               Scaled::kBuf2D);
+  });
 }
 
 TEST(SequenceIdentity, Gauss2D) { PlaneOps(AwkwardGrids(), 3); }
@@ -416,25 +420,22 @@ TEST(SequenceIdentity, Gauss2DLargePlanes) { PlaneOps(kLargePlanes, 4); }
 
 void RidgeOps(const std::vector<Bounds> &grids, uint64_t seed) {
   Comparer cmp;
-  for (const Bounds &b : grids) {
-    Twins t(b);
-    for (const GaussArgs &a : kGaussArgs) {
-      const Resolved r = Resolve(a, b);
-      for (int32_t axis : {1, 0, 2, -1}) {
-        // The centre and width of the axis the profile runs along.
-        const int along = axis == 1 ? 0 : 1;
-        const double A = r.amplitude, c = r.centre[along], s = r.sigma[along];
-        if (!cmp.Run(
-                t, seed++,
-                std::string("gauss2Dridge ") + a.name + " axis " +
-                    std::to_string(axis),
-                [&](TOLQtools &g) { g.gauss2Dridge(A, c, s, axis); },
-                [&](ReferenceGrid &g) { g.gauss2Dridge(A, c, s, axis); })) {
-          return;
-        }
+  ForEachGaussCase(grids, [&](Twins &t, const GaussArgs &a, const Resolved &r) {
+    for (int32_t axis : {1, 0, 2, -1}) {
+      // The centre and width of the axis the profile runs along.
+      const int along = axis == 1 ? 0 : 1;
+      const double A = r.amplitude, c = r.centre[along], s = r.sigma[along];
+      if (!cmp.Run(
+              t, seed++,
+              std::string("gauss2Dridge ") + a.name + " axis " +
+                  std::to_string(axis),
+              [&](TOLQtools &g) { g.gauss2Dridge(A, c, s, axis); },
+              [&](ReferenceGrid &g) { g.gauss2Dridge(A, c, s, axis); })) {
+        return false;
       }
     }
-  }
+    return true;
+  });
 }
 
 TEST(SequenceIdentity, Gauss2Dridge) { RidgeOps(AwkwardGrids(), 5); }
@@ -443,30 +444,24 @@ TEST(SequenceIdentity, Gauss2DridgeLargePlanes) { RidgeOps(kLargePlanes, 10); }
 
 void VolumeOps(const std::vector<Bounds> &grids, uint64_t seed) {
   Comparer cmp;
-  for (const Bounds &b : grids) {
-    Twins t(b);
-    for (const GaussArgs &a : kGaussArgs) {
-      const Resolved r = Resolve(a, b);
-      const double A = r.amplitude, cx = r.centre[0], sx = r.sigma[0],
-                   cy = r.centre[1], sy = r.sigma[1], cz = r.centre[2],
-                   sz = r.sigma[2];
-      if (!cmp.Run(
-              t, seed++, std::string("gauss3D ") + a.name,
-              [&](TOLQtools &g) { g.gauss3D(A, cx, sx, cy, sy, cz, sz); },
-              [&](ReferenceGrid &g) {
-                g.gauss3D(A, cx, sx, cy, sy, cz, sz);
-              }) ||
-          !cmp.Run(
-              t, seed++, std::string("gauss3Dnorm ") + a.name,
-              [&](TOLQtools &g) { g.gauss3Dnorm(A, cx, sx, cy, sy, cz, sz); },
-              [&](ReferenceGrid &g) {
-                g.gauss3Dnorm(A, cx, sx, cy, sy, cz, sz);
-              },
-              Scaled::kBuf3D)) {
-        return;
-      }
-    }
-  }
+  ForEachGaussCase(grids, [&](Twins &t, const GaussArgs &a, const Resolved &r) {
+    const double A = r.amplitude, cx = r.centre[0], sx = r.sigma[0],
+                 cy = r.centre[1], sy = r.sigma[1], cz = r.centre[2],
+                 sz = r.sigma[2];
+    return cmp.Run(
+               t, seed++, std::string("gauss3D ") + a.name,
+               [&](TOLQtools &g) { g.gauss3D(A, cx, sx, cy, sy, cz, sz); },
+               [&](ReferenceGrid &g) {
+                 g.gauss3D(A, cx, sx, cy, sy, cz, sz);
+               }) &&
+           cmp.Run(
+               t, seed++, std::string("gauss3Dnorm ") + a.name,
+               [&](TOLQtools &g) { g.gauss3Dnorm(A, cx, sx, cy, sy, cz, sz); },
+               [&](ReferenceGrid &g) {
+                 g.gauss3Dnorm(A, cx, sx, cy, sy, cz, sz);
+               },
+               Scaled::kBuf3D);
+  });
 }
 
 TEST(SequenceIdentity, Gauss3D) { VolumeOps(AwkwardGrids(), 6); }
