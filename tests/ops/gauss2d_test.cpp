@@ -19,16 +19,6 @@ struct PlaneCase {
   double amplitude, centreX, sigmaX, centreY, sigmaY;
 };
 
-// Unit profiles over the grid's own coordinates.
-std::vector<Expected> UnitProfile(int32_t lower, int32_t n, double centre,
-                                  double sigma) {
-  std::vector<Expected> p;
-  for (int32_t i = 0; i < n; ++i) {
-    p.push_back(Gauss(1, double(int64_t(lower) + i), centre, sigma));
-  }
-  return p;
-}
-
 // The y profile, unit and unscaled, followed by +0: what buf1D holds after
 // either operation.
 void ExpectUnitProfileThenZeros(const TOLQtools &g, int32_t lower,

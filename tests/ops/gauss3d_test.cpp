@@ -22,15 +22,6 @@ struct VolumeCase {
   double sigma[3];
 };
 
-std::vector<Expected> UnitProfile(int32_t lower, int32_t n, double centre,
-                                  double sigma) {
-  std::vector<Expected> p;
-  for (int32_t i = 0; i < n; ++i) {
-    p.push_back(Gauss(1, double(int64_t(lower) + i), centre, sigma));
-  }
-  return p;
-}
-
 // The exponent is exactly zero at this coordinate: the unit profile is 1.
 bool Unit(double coord, double centre, double sigma) {
   const double k = GaussFactor(sigma);

@@ -180,6 +180,16 @@ inline Expected Gauss(double amplitude, double c, double centre, double sigma) {
   return x;
 }
 
+// The unit profile over n coordinates lower, lower + 1, ...
+inline std::vector<Expected> UnitProfile(int32_t lower, int32_t n,
+                                         double centre, double sigma) {
+  std::vector<Expected> p;
+  for (int32_t i = 0; i < n; ++i) {
+    p.push_back(Gauss(1, double(int64_t(lower) + i), centre, sigma));
+  }
+  return p;
+}
+
 // The product of two expected values: one more rounding.
 inline Expected operator*(const Expected &a, const Expected &b) {
   return {Flush(a.value * b.value), a.ulps + b.ulps + 1};
