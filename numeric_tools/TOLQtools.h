@@ -86,8 +86,10 @@ class TOLQ_API TOLQtools {
   void sigmoid(double *src, double slope, double centre, int32_t length);
 
   // Copies src (d1 fastest, then d2, then d3) into dst laid out d1 fastest,
-  // then d3, then d2. Any size <= 0 copies nothing; src and dst may overlap.
-  // Throws std::invalid_argument for a null array with all sizes positive.
+  // then d3, then d2. Any size <= 0 copies nothing. src and dst may overlap
+  // (then src is first copied aside: std::bad_alloc if that cannot be had).
+  // Throws std::invalid_argument for a null array with all sizes positive,
+  // or d1 * d2 * d3 values beyond the address space.
   void shiftdim(double *src, int32_t d1, int32_t d2, int32_t d3, double *dst);
 };
 
