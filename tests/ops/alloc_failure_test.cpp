@@ -2,10 +2,12 @@
 // leaks nothing; an operation either completes as it would with memory to
 // spare or throws std::bad_alloc having changed nothing. Each case runs in a
 // child process whose address space is capped (RLIMIT_AS), which
-// AddressSanitizer's shadow memory does not survive: skipped under it.
+// AddressSanitizer's shadow memory does not survive: skipped under it, and
+// where the cap is not enforced (a user-mode emulator ignores it).
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -61,12 +63,26 @@ size_t InUse() {
   return info.uordblks + info.hblkhd;
 }
 
+// Whether a child under the cap is refused memory beyond it.
+bool CapIsEnforced() {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    LimitAddressSpace(64 * kMiB);
+    void *volatile p = std::malloc(256 * kMiB);
+    std::_Exit(p == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifdef TOLQ_TEST_ASAN
     GTEST_SKIP() << "address-space cap is incompatible with AddressSanitizer";
 #endif
+    if (!CapIsEnforced()) GTEST_SKIP() << "address-space cap not enforced here";
     GTEST_FLAG_SET(death_test_style, "fast");
   }
 };

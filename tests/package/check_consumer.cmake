@@ -19,9 +19,15 @@ if(NOT EXISTS ${prefix}/include/TOLQtools.h)
   message(FATAL_ERROR "TOLQtools.h is not installed in ${prefix}/include")
 endif()
 
+# A cross build's host is built with the same toolchain file.
+set(toolchain "")
+if(TOOLCHAIN)
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+
 # Only the temporary prefix may supply the package: no registry, no system
 # copy left over from an earlier install.
-run("configuring the host" ${CMAKE_COMMAND}
+run("configuring the host" ${CMAKE_COMMAND} ${toolchain}
     -S ${SOURCE_DIR} -B ${host_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${CONFIG}
     -DCMAKE_CXX_COMPILER=${CXX}
