@@ -13,6 +13,7 @@
 #   JOBS             parallel build and test jobs (default: up to 4)
 #   TOLQ_CMAKE_ARGS  further arguments for the cmake configure step
 #   CI=true          also treat compiler warnings as errors
+#   TOLQ_BUILD_ONLY=1  build, but run nothing (for runs under other tools)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -67,7 +68,9 @@ case "$what" in
     ;;
   tests)
     cmake --build "$build" -j "$jobs"
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    if [[ "${TOLQ_BUILD_ONLY:-}" != 1 ]]; then
+      ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    fi
     ;;
   bench)
     cmake --build "$build" -j "$jobs" --target tolq_bench

@@ -96,7 +96,7 @@ std::vector<double> ExpOf(const std::vector<double> &x) {
 TEST(KitExpAccuracy, WithinOneUlpOnEveryTarget) {
   kittest::ExpReference ref;
   const std::vector<Family> families = Families(ref);
-  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  const std::vector<int64_t> targets = kittest::KitTargets();
 
   std::vector<double> all;
   for (const Family &fam : families) {
@@ -106,7 +106,7 @@ TEST(KitExpAccuracy, WithinOneUlpOnEveryTarget) {
   // form must give the same bits.
   std::vector<std::vector<double>> got;
   for (int64_t t : targets) {
-    hwy::SetSupportedTargetsForTest(t);
+    kittest::UseTarget(t);
     got.push_back(ExpOf(all));
     std::vector<double> inPlace = all;
     ASSERT_EQ(ippsExp_64f_I(inPlace.data(), int(inPlace.size())), kStsNoErr);
@@ -114,7 +114,7 @@ TEST(KitExpAccuracy, WithinOneUlpOnEveryTarget) {
                              all.size() * sizeof(double)))
         << "ippsExp_64f_I differs from ippsExp_64f on " << hwy::TargetName(t);
   }
-  hwy::SetSupportedTargetsForTest(0);
+  kittest::UseTarget(0);
 
   std::printf("exp: worst error in ulps (MPFR %d-bit reference)\n",
               int(kittest::ExpReference::kBits));

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct WrapCase {
   int top;
   int left;
 };
+
+// GoogleTest would print the bytes of a case, padding included.
+void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
 
 int Mod(int a, int m) { return ((a % m) + m) % m; }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "TOLQtools.h"
@@ -21,6 +22,9 @@ struct RidgeCase {
   double amplitude, centre, sigma;
   int32_t axis;
 };
+
+// GoogleTest would print the bytes of a case, padding included.
+void PrintTo(const RidgeCase &c, std::ostream *os) { *os << c.name; }
 
 // got is a 32-bit float that rounds a 64-bit value within want's bound: it
 // lies between the roundings of the two ends of that interval.
