@@ -35,16 +35,20 @@ for p in "${programs[@]}"; do
   for ((s = 0; s < shards; ++s)); do list+=("$p $s"); done
 done
 list+=("$build/examples/tolq_example -")
+list+=("$build/tests/fuzz/tolq_ops_fuzz_replay tests/fuzz/corpus")
 
 # One shard: prints its name and fails when valgrind or the program does.
 run_shard() {
   local program=$1 shard=$2 name
-  name=$(basename "$program").$shard
   local env=() args=()
-  if [[ $shard != - ]]; then
+  if [[ $shard == */* ]]; then
+    args=("$shard")  # the replay program's input directory
+    shard=-
+  elif [[ $shard != - ]]; then
     env=(GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard")
     args=(--gtest_brief=1)
   fi
+  name=$(basename "$program").$shard
   if env "${env[@]}" valgrind --quiet --error-exitcode=99 \
     --leak-check=full --errors-for-leak-kinds=definite,indirect \
     --show-leak-kinds=definite,indirect --track-origins=yes \

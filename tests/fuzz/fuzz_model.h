@@ -9,6 +9,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define TOLQ_FUZZ_HAVE_VALGRIND_H 1
+#endif
+#endif
+
 namespace tolq_fuzz {
 
 using Real = long double;
@@ -79,6 +86,10 @@ inline Value Sigmoid(double v, double slope, double centre) {
 // relative bound plus an absolute allowance of a few subnormal steps times
 // `scale` (the factor applied after the last value that may be subnormal).
 inline bool Agrees(double got, const Value &want, Real scale) {
+#ifdef TOLQ_FUZZ_HAVE_VALGRIND_H
+  // valgrind computes long double in 64-bit precision: no model there.
+  if (RUNNING_ON_VALGRIND) return true;
+#endif
   if (want.fragile) return true;
   if (std::isnan(want.v)) return std::isnan(got);
   if (std::isinf(want.v)) return got == want.v;

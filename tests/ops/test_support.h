@@ -15,6 +15,13 @@
 
 #include "TOLQtools.h"
 
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define TOLQ_TEST_HAVE_VALGRIND_H 1
+#endif
+#endif
+
 namespace tolq_test {
 
 using TOLQ::TOLQtools;
@@ -195,11 +202,24 @@ inline Expected operator*(const Expected &a, const Expected &b) {
   return {Flush(a.value * b.value), a.ulps + b.ulps + 1};
 }
 
+// Whether long double arithmetic is what the references assume. Under
+// valgrind it is not: valgrind computes it in 64-bit precision, and its x87
+// functions loosely, so the references' values and bounds mean nothing
+// there (valgrind runs check memory, the other runs the values).
+inline bool LongDoubleIsExact() {
+#ifdef TOLQ_TEST_HAVE_VALGRIND_H
+  return !RUNNING_ON_VALGRIND;
+#else
+  return true;
+#endif
+}
+
 // got agrees with want within want's bound: NaN where want is NaN, the same
 // infinity, otherwise a relative error of want.ulps * eps, with an absolute
 // allowance of four subnormal steps (one per rounding) for results in the
 // subnormal range, where the relative bound does not hold.
 inline ::testing::AssertionResult Near(double got, const Expected &want) {
+  if (!LongDoubleIsExact()) return ::testing::AssertionSuccess();
   bool ok;
   if (std::isnan(want.value)) {
     ok = std::isnan(got);
