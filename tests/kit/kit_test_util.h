@@ -193,19 +193,35 @@ inline testing::AssertionResult SameArrays(const double *got,
   return testing::AssertionSuccess();
 }
 
+// The SIMD targets compiled into the kit and supported by this CPU, best
+// first, and the choice of one of them for the kit's dispatch (0: the best
+// again). A kit compiled for its static target alone (HWY_COMPILE_ONLY_STATIC,
+// without Highway's library) has one target and nothing to choose.
+#if defined(HWY_COMPILE_ONLY_STATIC)
+inline std::vector<int64_t> KitTargets() { return {HWY_STATIC_TARGET}; }
+inline void UseTarget(int64_t) {}
+#else
+inline std::vector<int64_t> KitTargets() {
+  return hwy::SupportedAndGeneratedTargets();
+}
+inline void UseTarget(int64_t target) {
+  hwy::SetSupportedTargetsForTest(target);
+}
+#endif
+
 // Runs a test once per SIMD target compiled into the kit and supported by
 // this CPU; the kit's dispatch follows the target chosen here.
 class EachTarget : public ::testing::TestWithParam<int64_t> {
  protected:
-  void SetUp() override { hwy::SetSupportedTargetsForTest(GetParam()); }
-  void TearDown() override { hwy::SetSupportedTargetsForTest(0); }
+  void SetUp() override { UseTarget(GetParam()); }
+  void TearDown() override { UseTarget(0); }
 };
 
 // Targets for the cases past the streaming threshold, which cost time and
 // memory: the best target and the narrowest other vector target (when there
 // is one), so that two vector widths meet the streamed paths.
 inline std::vector<int64_t> LargeCaseTargets() {
-  const std::vector<int64_t> all = hwy::SupportedAndGeneratedTargets();
+  const std::vector<int64_t> all = KitTargets();
   std::vector<int64_t> chosen;
   if (all.empty()) return chosen;
   chosen.push_back(all.front());
@@ -224,10 +240,10 @@ inline std::string TargetParamName(
 
 }  // namespace kittest
 
-#define KIT_INSTANTIATE_EACH_TARGET(Suite)                                  \
-  INSTANTIATE_TEST_SUITE_P(                                                 \
-      Kit, Suite, ::testing::ValuesIn(hwy::SupportedAndGeneratedTargets()), \
-      kittest::TargetParamName)
+#define KIT_INSTANTIATE_EACH_TARGET(Suite)                             \
+  INSTANTIATE_TEST_SUITE_P(Kit, Suite,                                 \
+                           ::testing::ValuesIn(kittest::KitTargets()), \
+                           kittest::TargetParamName)
 
 #define KIT_INSTANTIATE_LARGE_CASE_TARGETS(Suite)                            \
   INSTANTIATE_TEST_SUITE_P(Kit, Suite,                                       \

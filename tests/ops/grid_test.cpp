@@ -46,20 +46,31 @@ ptrdiff_t OffsetOf(const TOLQtools &g, const void *member) {
 }
 
 TEST(Grid, LayoutIsTheHostsView) {
-  if (sizeof(void *) != 8) GTEST_SKIP() << "offsets below are for LP64";
+  // The vtable pointer, then the members in declaration order, each at its
+  // natural alignment: with 64-bit pointers, and with 32-bit ones (the 32-bit
+  // Windows DLL).
+  struct Layout {
+    size_t size;
+    ptrdiff_t nx, ny, nz, owns, nmax, xcoord, ycoord, zcoord, buf1D, buf2D,
+        buf3D;
+  };
+  constexpr Layout k64{80, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 72};
+  constexpr Layout k32{48, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44};
+  static_assert(sizeof(void *) == 8 || sizeof(void *) == 4);
+  const Layout &want = sizeof(void *) == 8 ? k64 : k32;
   TOLQtools g(0, 2, 0, 3, 0, 4);
-  EXPECT_EQ(sizeof(TOLQtools), 80u);
-  EXPECT_EQ(OffsetOf(g, &g.nx), 8);  // after the vtable pointer
-  EXPECT_EQ(OffsetOf(g, &g.ny), 12);
-  EXPECT_EQ(OffsetOf(g, &g.nz), 16);
-  EXPECT_EQ(OffsetOf(g, &g.owns), 20);
-  EXPECT_EQ(OffsetOf(g, &g.nmax), 24);
-  EXPECT_EQ(OffsetOf(g, &g.xcoord), 32);
-  EXPECT_EQ(OffsetOf(g, &g.ycoord), 40);
-  EXPECT_EQ(OffsetOf(g, &g.zcoord), 48);
-  EXPECT_EQ(OffsetOf(g, &g.buf1D), 56);
-  EXPECT_EQ(OffsetOf(g, &g.buf2D), 64);
-  EXPECT_EQ(OffsetOf(g, &g.buf3D), 72);
+  EXPECT_EQ(sizeof(TOLQtools), want.size);
+  EXPECT_EQ(OffsetOf(g, &g.nx), want.nx);
+  EXPECT_EQ(OffsetOf(g, &g.ny), want.ny);
+  EXPECT_EQ(OffsetOf(g, &g.nz), want.nz);
+  EXPECT_EQ(OffsetOf(g, &g.owns), want.owns);
+  EXPECT_EQ(OffsetOf(g, &g.nmax), want.nmax);
+  EXPECT_EQ(OffsetOf(g, &g.xcoord), want.xcoord);
+  EXPECT_EQ(OffsetOf(g, &g.ycoord), want.ycoord);
+  EXPECT_EQ(OffsetOf(g, &g.zcoord), want.zcoord);
+  EXPECT_EQ(OffsetOf(g, &g.buf1D), want.buf1D);
+  EXPECT_EQ(OffsetOf(g, &g.buf2D), want.buf2D);
+  EXPECT_EQ(OffsetOf(g, &g.buf3D), want.buf3D);
 }
 
 struct GridCase {

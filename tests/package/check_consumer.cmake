@@ -1,5 +1,6 @@
 # Installs the project into WORK_DIR/prefix, then configures, builds and
-# runs the host in SOURCE_DIR against that prefix alone.
+# runs the host in SOURCE_DIR against that prefix alone. A cross build passes
+# its TOOLCHAIN file and the EMULATOR that runs its programs.
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -19,6 +20,12 @@ if(NOT EXISTS ${prefix}/include/TOLQtools.h)
   message(FATAL_ERROR "TOLQtools.h is not installed in ${prefix}/include")
 endif()
 
+set(cross "")
+if(TOOLCHAIN)
+  # The toolchain looks for packages under its find roots alone.
+  set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
+endif()
+
 # Only the temporary prefix may supply the package: no registry, no system
 # copy left over from an earlier install.
 run("configuring the host" ${CMAKE_COMMAND}
@@ -29,7 +36,8 @@ run("configuring the host" ${CMAKE_COMMAND}
     -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
-    -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
+    -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
+    ${cross})
 file(STRINGS ${host_build}/CMakeCache.txt found REGEX "^tolqTools_DIR:")
 string(FIND "${found}" "${prefix}/" at)
 if(at EQUAL -1)
@@ -39,6 +47,14 @@ endif()
 run("building the host" ${CMAKE_COMMAND} --build ${host_build}
     --config ${CONFIG})
 
-find_program(host tolq_consumer PATHS ${host_build} ${host_build}/${CONFIG}
+find_program(host NAMES tolq_consumer tolq_consumer.exe
+             PATHS ${host_build} ${host_build}/${CONFIG}
              NO_DEFAULT_PATH REQUIRED)
-run("running the host" ${host})
+if(host MATCHES "[.]exe$")
+  # A Windows host finds its DLLs beside it: the library and the compiler's
+  # runtime, as installed in bin/.
+  get_filename_component(host_dir ${host} DIRECTORY)
+  file(GLOB dlls ${prefix}/bin/*.dll)
+  file(COPY ${dlls} DESTINATION ${host_dir})
+endif()
+run("running the host" ${EMULATOR} ${host})
