@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The 32-bit Windows DLL: cross-builds tolqTools.dll, its tests and the
+# example host with MinGW-w64 (cmake/toolchains/mingw-i686.cmake), then runs
+# them under Wine with ctest, one test per program. Missing packages are
+# installed with apt-get (as root). Environment:
+#   BUILD_DIR  build directory (default: build-win)
+#   JOBS       parallel build and test jobs (default: up to 4)
+#   CI=true    also treat compiler warnings as errors
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build=${BUILD_DIR:-build-win}
+jobs=${JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'
+}
+
+# Wine runs 32-bit programs through its i386 loader (wine32:i386).
+packages=(cmake make g++-mingw-w64-i686 libhwy-dev googletest wine
+  wine32:i386)
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "== installing ${missing[*]}"
+  if ((EUID != 0)); then
+    echo "run as root to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine's i386 loader is a 32-bit Linux program. A kernel that cannot run
+# those runs it through qemu-user, registered with binfmt_misc.
+wine_loader=/usr/lib/wine/wine
+if ! "$wine_loader" --version >/dev/null 2>&1; then
+  if ! installed qemu-user-static; then
+    echo "== installing qemu-user-static"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends qemu-user-static
+  fi
+  mountpoint -q /proc/sys/fs/binfmt_misc ||
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  if [[ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]]; then
+    # The kernel decodes the \x escapes itself.
+    # shellcheck disable=SC2028
+    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      >/proc/sys/fs/binfmt_misc/register
+  fi
+  "$wine_loader" --version >/dev/null
+fi
+
+echo "== configure and build ($build)"
+args=(-S . -B "$build"
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake
+  -DCMAKE_BUILD_TYPE=Release
+  -DTOLQ_BUILD_TESTS=ON
+  -DTOLQ_BUILD_EXAMPLES=ON)
+if [[ "${CI:-}" == true ]]; then
+  args+=(-DTOLQ_WERROR=ON)
+fi
+cmake "${args[@]}"
+cmake --build "$build" -j "$jobs"
+
+# A fresh 32-bit Wine prefix, quiet, without the .NET and HTML engines
+# (nothing here needs them), removed again on the way out.
+export WINEDEBUG=-all
+export WINEARCH=win32
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tolq-wine.XXXXXX")
+export WINEPREFIX
+# Read by qemu-user only. Wine needs its shared user data page mapped below
+# 2 GiB + 32 MiB; a larger reserved address space makes every start-up
+# slower (qemu walks it page by page: 3 GiB cost some 45 s a program).
+export QEMU_RESERVED_VA=0x82000000
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+echo "== Wine prefix $WINEPREFIX"
+start=$SECONDS
+# A persistent server keeps Wine's own processes (services, devices) from
+# the prefix's set-up, so that no test starts them: they would hold ctest's
+# output pipes open after the test ends.
+wineserver -p >/dev/null 2>&1
+if ! wineboot -i >"$build/wineboot.log" 2>&1; then
+  cat "$build/wineboot.log" >&2
+  exit 1
+fi
+echo "== prefix ready in $((SECONDS - start)) s"
+
+echo "== ctest"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
