@@ -77,9 +77,11 @@ export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tolq-wine.XXXXXX")
 export WINEPREFIX
-# Read by qemu-user only. Wine needs its shared user data page mapped below
-# 2 GiB + 32 MiB; a larger reserved address space makes every start-up
-# slower (qemu walks it page by page: 3 GiB cost some 45 s a program).
+# Read by qemu-user only: the size of the emulated address space. Wine needs
+# it to reach a little past 2 GiB (0x80000000 fails, 2 GiB + 16 MiB works;
+# a 32-bit Windows program has 2 GiB of its own). More only slows every
+# start-up: qemu 7.2 walks the space page by page, and with 3 GiB a program
+# took some 45 s to start instead of some 3 s.
 export QEMU_RESERVED_VA=0x82000000
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -93,11 +95,12 @@ start=$SECONDS
 # the prefix's set-up, so that no test starts them: they would hold ctest's
 # output pipes open after the test ends.
 wineserver -p >/dev/null 2>&1
-if ! wineboot -i >"$build/wineboot.log" 2>&1; then
+if ! timeout 900 wineboot -i >"$build/wineboot.log" 2>&1; then
   cat "$build/wineboot.log" >&2
   exit 1
 fi
 echo "== prefix ready in $((SECONDS - start)) s"
 
 echo "== ctest"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# A program that hangs under Wine fails after 15 minutes.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
