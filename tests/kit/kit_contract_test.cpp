@@ -165,9 +165,9 @@ TEST(KitAlloc, RefusedCountsGiveNull) {
 TEST(KitAlloc, FreeOfNullDoesNothing) { ippsFree(nullptr); }
 
 #if defined(_WIN32)
-// INT_MAX doubles or floats are more bytes than a 32-bit process can address,
-// and 2 GiB more than the user space of one that is not large-address aware:
-// the allocators give null.
+// In a 32-bit process INT_MAX doubles or floats are more bytes than it can
+// address, and 2^28 doubles (2 GiB) more than its user space (the programs
+// are not large-address aware): the allocators give null.
 TEST(KitAlloc, UnobtainableBytesGiveNull) {
   if (sizeof(void *) > 4) GTEST_SKIP() << "a 64-bit process may get them";
   EXPECT_EQ(ippsMalloc_64f(INT_MAX), nullptr);
