@@ -5,6 +5,11 @@
 #define TOLQTOOLS_H_
 
 #include <cstdint>
+// The exceptions the members throw. Included ahead of the class: MinGW-w64's
+// GCC would otherwise export std::bad_alloc's type information from the DLL
+// together with the class's.
+#include <new>
+#include <stdexcept>
 
 #if defined(_WIN32)
 #if defined(TOLQTOOLS_BUILDING)

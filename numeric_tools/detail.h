@@ -42,10 +42,20 @@ inline float *WorkArray<float>::Allocate(int32_t n) {
   return kit::ippsMalloc_32f(n);
 }
 
+// Lets GCC and Clang check a printf-style format; MinGW-w64's printf family
+// may follow the C99 formats or Microsoft's, and names which one.
+#if defined(__MINGW32__)
+#define TOLQ_PRINTF_FORMAT(f, a) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
+#define TOLQ_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define TOLQ_PRINTF_FORMAT(f, a)
+#endif
+
 // printf-style message for an exception (std::to_string would export
 // libstdc++'s unique symbols from the library).
-inline std::string Message(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
+inline std::string Message(const char *format, ...) TOLQ_PRINTF_FORMAT(1, 2);
 inline std::string Message(const char *format, ...) {
   char text[256];
   va_list args;

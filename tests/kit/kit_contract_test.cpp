@@ -2,7 +2,9 @@
 // status without touching memory, and the allocators give 64-byte aligned
 // arrays or a null pointer, never an abort.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -162,6 +164,17 @@ TEST(KitAlloc, RefusedCountsGiveNull) {
 
 TEST(KitAlloc, FreeOfNullDoesNothing) { ippsFree(nullptr); }
 
+#if defined(_WIN32)
+// In a 32-bit process INT_MAX doubles or floats are more bytes than it can
+// address, and 2^28 doubles (2 GiB) more than its user space (the programs
+// are not large-address aware): the allocators give null.
+TEST(KitAlloc, UnobtainableBytesGiveNull) {
+  if (sizeof(void *) > 4) GTEST_SKIP() << "a 64-bit process may get them";
+  EXPECT_EQ(ippsMalloc_64f(INT_MAX), nullptr);
+  EXPECT_EQ(ippsMalloc_32f(INT_MAX), nullptr);
+  EXPECT_EQ(ippsMalloc_64f(1 << 28), nullptr);
+}
+#else
 #ifndef KIT_TEST_ASAN
 // Runs in a child process: caps the address space at 4 GiB, checks that a
 // small array can still be had, then asks for INT_MAX elements (16 GiB of
@@ -193,5 +206,6 @@ TEST(KitAllocDeathTest, UnobtainableBytesGiveNullNotAbort) {
               "");
 #endif
 }
+#endif  // _WIN32
 
 }  // namespace

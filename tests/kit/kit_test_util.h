@@ -193,9 +193,10 @@ inline testing::AssertionResult SameArrays(const double *got,
   return testing::AssertionSuccess();
 }
 
-// The SIMD targets compiled into the kit and supported by this CPU, and the
-// choice of one of them for the kit's dispatch (0: the best again). A build
-// for one instruction set (HWY_COMPILE_ONLY_STATIC) has that one alone.
+// The SIMD targets compiled into the kit and supported by this CPU, best
+// first, and the choice of one of them for the kit's dispatch (0: the best
+// again). A kit compiled for its static target alone (HWY_COMPILE_ONLY_STATIC,
+// without Highway's library) has one target and nothing to choose.
 #if defined(HWY_COMPILE_ONLY_STATIC)
 inline std::vector<int64_t> KitTargets() { return {HWY_STATIC_TARGET}; }
 inline void UseTarget(int64_t) {}
@@ -208,7 +209,8 @@ inline void UseTarget(int64_t target) {
 }
 #endif
 
-// Runs a test once per target.
+// Runs a test once per SIMD target compiled into the kit and supported by
+// this CPU; the kit's dispatch follows the target chosen here.
 class EachTarget : public ::testing::TestWithParam<int64_t> {
  protected:
   void SetUp() override { UseTarget(GetParam()); }
