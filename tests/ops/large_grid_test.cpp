@@ -30,9 +30,15 @@ std::unique_ptr<TOLQtools> LargestGrid() {
   return nullptr;
 }
 
-// Indices spread over the volume, the far end included.
+// Indices spread over the volume (those that lie inside it), the far end
+// included.
 std::vector<size_t> Probes(size_t n) {
-  return {0, n / 3, (size_t(1) << 27) + 12345, n - n / 7, n - 1};
+  std::vector<size_t> at;
+  for (size_t i :
+       {size_t(0), n / 3, (size_t(1) << 27) + 12345, n - n / 7, n - 1}) {
+    if (i < n) at.push_back(i);
+  }
+  return at;
 }
 
 TEST(LargeGrid, OperationsReachTheFarEnd) {
