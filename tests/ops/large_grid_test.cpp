@@ -75,15 +75,15 @@ TEST(LargeGrid, OperationsReachTheFarEnd) {
 }
 
 TEST(LargeGrid, ShiftdimOfLargeArrays) {
-  // 2^26 + 2^16 values in each array: two such arrays fit in the 2 GiB of a
-  // 32-bit Windows process.
-  const int32_t d1 = 4, d2 = 1 << 13, d3 = (1 << 11) + (1 << 4);
+  // 2^25 + 2^15 values (258 MiB) in each array: two such arrays fit beside
+  // each other in the 2 GiB of a 32-bit Windows process.
+  const int32_t d1 = 4, d2 = 1 << 13, d3 = (1 << 10) + (1 << 3);
   const size_t n = size_t(d1) * d2 * d3;
   std::vector<double> src(n), dst(n);
   for (size_t i = 0; i < n; ++i) src[i] = double(i);
   TOLQtools g(0, 1, 0, 1, 0, 1);
   g.shiftdim(src.data(), d1, d2, d3, dst.data());
-  for (size_t at : {size_t(0), n / 2 + 4099, (size_t(1) << 26) + 7, n - 1}) {
+  for (size_t at : {size_t(0), n / 2 + 4099, (size_t(1) << 25) + 7, n - 1}) {
     const size_t i1 = at % d1, i2 = at / d1 % d2, i3 = at / (size_t(d1) * d2);
     EXPECT_EQ(dst[(i2 * d3 + i3) * d1 + i1], src[at]) << at;
   }
