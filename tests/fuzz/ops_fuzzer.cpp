@@ -644,8 +644,8 @@ void Run(Input &in) {
     Check(g->buf3D[i] == 0, "buf3D not zero", long(i));
   }
 
-  // buf1D and buf2D hold unspecified values until written: give them known
-  // ones, so that "unchanged" can be checked from the first operation on.
+  // buf1D and buf2D hold whatever the allocator left until written: give them
+  // known ones, so that "unchanged" can be checked from the first operation on.
   for (int32_t i = 0; i < g->nmax; ++i) g->buf1D[i] = -1.5 - i;
   for (size_t i = 0; i < size_t(g->nx) * g->ny; ++i) g->buf2D[i] = 0.75 * i;
 

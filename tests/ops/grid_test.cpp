@@ -222,7 +222,7 @@ TEST(Grid, ObjectsAreIndependent) {
       EXPECT_NE(p, q);
     }
   }
-  ScribbleBuffers(b);  // buf1D and buf2D start unspecified
+  ScribbleBuffers(b);  // buf1D and buf2D start uninitialised
   const GridState before(b);
   a.gauss3D(2, 1, 1, 1, 1, 1, 1);
   a.gauss1D(1, 0, 1, 4);
