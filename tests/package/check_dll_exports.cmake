@@ -53,43 +53,8 @@ if(mangled)
   string(REPLACE "\n" ";" names "${text}")
 endif()
 
-set(strangers "")
-foreach(name IN LISTS names)
-  if(name MATCHES "^TOLQ::TOLQtools::"
-     OR name STREQUAL "typeinfo for TOLQ::TOLQtools"
-     OR name STREQUAL "typeinfo name for TOLQ::TOLQtools"
-     OR name STREQUAL "vtable for TOLQ::TOLQtools")
-    continue()
-  endif()
-  list(APPEND strangers "${name}")
-endforeach()
-
 list(JOIN names "\n  " shown)
 message(STATUS "exports of ${LIBRARY}:\n  ${shown}")
-if(strangers)
-  list(JOIN strangers "\n  " shown)
-  message(FATAL_ERROR "exported names outside TOLQ::TOLQtools:\n  ${shown}")
-endif()
 
-foreach(member IN ITEMS
-    "TOLQtools(int, int, int, int, int, int)" "~TOLQtools()"
-    "gauss1D(" "gauss1Dnorm(" "gauss2D(" "gauss2Dnorm(" "gauss2Dridge("
-    "gauss3D(" "gauss3Dnorm(" "sigmoid(" "shiftdim(")
-  set(found FALSE)
-  foreach(name IN LISTS names)
-    string(FIND "${name}" "TOLQ::TOLQtools::${member}" at)
-    if(at EQUAL 0)
-      set(found TRUE)
-      break()
-    endif()
-  endforeach()
-  if(NOT found)
-    message(FATAL_ERROR "TOLQ::TOLQtools::${member} is not exported")
-  endif()
-endforeach()
-if(NOT "vtable for TOLQ::TOLQtools" IN_LIST names)
-  message(FATAL_ERROR "the vtable of TOLQ::TOLQtools is not exported")
-endif()
-
-list(LENGTH names count)
-message(STATUS "${count} exported names, all of TOLQ::TOLQtools")
+include(${CMAKE_CURRENT_LIST_DIR}/class_exports.cmake)
+tolq_check_class_exports("${names}")

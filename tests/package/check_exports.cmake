@@ -22,47 +22,12 @@ string(REPLACE ";" "," out "${out}")
 string(REPLACE "\n" ";" lines "${out}")
 
 set(names "")
-set(strangers "")
 foreach(line IN LISTS lines)
   # "<address> <type> <name>"
-  if(NOT line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
-    continue()
-  endif()
-  set(name "${CMAKE_MATCH_1}")
-  list(APPEND names "${name}")
-  if(name MATCHES "^TOLQ::TOLQtools::"
-     OR name STREQUAL "typeinfo for TOLQ::TOLQtools"
-     OR name STREQUAL "typeinfo name for TOLQ::TOLQtools"
-     OR name STREQUAL "vtable for TOLQ::TOLQtools")
-    continue()
-  endif()
-  list(APPEND strangers "${name}")
-endforeach()
-
-if(strangers)
-  list(JOIN strangers "\n  " shown)
-  message(FATAL_ERROR "exported symbols outside TOLQ::TOLQtools:\n  ${shown}")
-endif()
-
-foreach(member IN ITEMS
-    "TOLQtools(int, int, int, int, int, int)" "~TOLQtools()"
-    "gauss1D(" "gauss1Dnorm(" "gauss2D(" "gauss2Dnorm(" "gauss2Dridge("
-    "gauss3D(" "gauss3Dnorm(" "sigmoid(" "shiftdim(")
-  set(found FALSE)
-  foreach(name IN LISTS names)
-    string(FIND "${name}" "TOLQ::TOLQtools::${member}" at)
-    if(at EQUAL 0)
-      set(found TRUE)
-      break()
-    endif()
-  endforeach()
-  if(NOT found)
-    message(FATAL_ERROR "TOLQ::TOLQtools::${member} is not exported")
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+    list(APPEND names "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-if(NOT "vtable for TOLQ::TOLQtools" IN_LIST names)
-  message(FATAL_ERROR "the vtable of TOLQ::TOLQtools is not exported")
-endif()
 
-list(LENGTH names count)
-message(STATUS "${count} exported symbols, all of TOLQ::TOLQtools")
+include(${CMAKE_CURRENT_LIST_DIR}/class_exports.cmake)
+tolq_check_class_exports("${names}")
